@@ -1,6 +1,11 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { App } from "./shell/App";
+import "./settings/app.css";
+import { initTheme } from "./settings/theme";
+
+// Apply the chosen theme before the first render; until now the page is dark.
+initTheme();
 
 const container = document.getElementById("root");
 if (container) {

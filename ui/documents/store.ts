@@ -1,0 +1,161 @@
+// The open documents: one immutable snapshot, replaced copy-on-write by each
+// operation that changes something. Documents that did not change keep their
+// identity, so views can tell what changed by identity alone.
+
+import { baseName } from "./paths";
+
+export interface SplitLayout {
+  readonly editor: number;
+  readonly preview: number;
+}
+
+export interface ViewState {
+  readonly cursor?: number;
+  readonly scrollTop?: number;
+  readonly line?: number;
+  readonly column?: number;
+  readonly splitLayout?: SplitLayout;
+}
+
+export interface Document {
+  readonly id: string;
+  readonly path: string;
+  readonly name: string;
+  readonly contents: string;
+  readonly dirty: boolean;
+  readonly viewState: ViewState;
+}
+
+export interface DocumentsState {
+  readonly docs: readonly Document[];
+  readonly activeId: string | null;
+}
+
+export interface DocumentStore {
+  openDocument(path: string, contents: string): string;
+  closeDocument(id: string): void;
+  activateDocument(id: string): void;
+  updateContents(id: string, contents: string): void;
+  markClean(id: string): void;
+  setViewState(id: string, fields: ViewState): void;
+  subscribe(listener: () => void): () => void;
+  snapshot(): DocumentsState;
+}
+
+const EMPTY_STATE: DocumentsState = Object.freeze({ docs: Object.freeze([]), activeId: null });
+
+export function createDocumentStore(): DocumentStore {
+  let state: DocumentsState = EMPTY_STATE;
+  let nextNumber = 1;
+  // Each registration is its own entry, so unsubscribing is exact.
+  let listeners: ReadonlyArray<{ readonly call: () => void }> = [];
+
+  function publish(docs: readonly Document[], activeId: string | null): void {
+    state = Object.freeze({ docs: Object.freeze(docs), activeId });
+    const round = listeners;
+    for (const entry of round) {
+      if (listeners.includes(entry)) entry.call();
+    }
+  }
+
+  function indexOf(id: string): number {
+    return state.docs.findIndex((doc) => doc.id === id);
+  }
+
+  function replaceAt(index: number, doc: Document): void {
+    const docs = state.docs.slice();
+    docs[index] = Object.freeze(doc);
+    publish(docs, state.activeId);
+  }
+
+  return {
+    openDocument(path, contents) {
+      const existing = state.docs.find((doc) => doc.path === path);
+      if (existing !== undefined) {
+        if (state.activeId !== existing.id) publish(state.docs, existing.id);
+        return existing.id;
+      }
+      const doc: Document = Object.freeze({
+        id: `doc-${nextNumber++}`,
+        path,
+        name: baseName(path),
+        contents,
+        dirty: false,
+        viewState: Object.freeze({}),
+      });
+      publish([...state.docs, doc], doc.id);
+      return doc.id;
+    },
+
+    closeDocument(id) {
+      const index = indexOf(id);
+      if (index < 0) return;
+      const docs = state.docs.filter((_, i) => i !== index);
+      let activeId = state.activeId;
+      if (activeId === id) {
+        // The one that followed it, else the one before it, else none.
+        activeId = (docs[index] ?? docs[index - 1])?.id ?? null;
+      }
+      publish(docs, activeId);
+    },
+
+    activateDocument(id) {
+      if (state.activeId === id || indexOf(id) < 0) return;
+      publish(state.docs, id);
+    },
+
+    updateContents(id, contents) {
+      const index = indexOf(id);
+      const doc = state.docs[index];
+      if (doc === undefined) return;
+      if (doc.dirty && doc.contents === contents) return;
+      replaceAt(index, { ...doc, contents, dirty: true });
+    },
+
+    markClean(id) {
+      const index = indexOf(id);
+      const doc = state.docs[index];
+      if (doc === undefined || !doc.dirty) return;
+      replaceAt(index, { ...doc, dirty: false });
+    },
+
+    setViewState(id, fields) {
+      const index = indexOf(id);
+      const doc = state.docs[index];
+      if (doc === undefined) return;
+      replaceAt(index, { ...doc, viewState: Object.freeze({ ...doc.viewState, ...fields }) });
+    },
+
+    subscribe(listener) {
+      const entry = { call: listener };
+      listeners = [...listeners, entry];
+      return () => {
+        listeners = listeners.filter((other) => other !== entry);
+      };
+    },
+
+    snapshot() {
+      return state;
+    },
+  };
+}
+
+// ---------------------------------------------------------------------------
+// Readers of a view state: values that cannot be used count as absent.
+
+const isNonNegativeFinite = (value: unknown): value is number =>
+  typeof value === "number" && Number.isFinite(value) && value >= 0;
+
+export function viewCursor(viewState: ViewState | undefined): number | undefined {
+  return isNonNegativeFinite(viewState?.cursor) ? viewState.cursor : undefined;
+}
+
+export function viewScrollTop(viewState: ViewState | undefined): number | undefined {
+  return isNonNegativeFinite(viewState?.scrollTop) ? viewState.scrollTop : undefined;
+}
+
+export function viewSplitLayout(viewState: ViewState | undefined): SplitLayout | undefined {
+  const layout = viewState?.splitLayout;
+  if (typeof layout !== "object" || layout === null) return undefined;
+  return Number.isFinite(layout.editor) && Number.isFinite(layout.preview) ? layout : undefined;
+}

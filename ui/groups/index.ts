@@ -1,0 +1,3 @@
+export * from "./groups";
+export * from "./editorGroups";
+export * from "./useEditorGroups";

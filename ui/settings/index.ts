@@ -1,0 +1,3 @@
+export * from "./settings";
+export { useSettings } from "./useSettings";
+export * from "./theme";
