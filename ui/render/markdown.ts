@@ -1,0 +1,133 @@
+// Markdown to HTML: the program's dialect (CommonMark + GFM tables,
+// strikethrough, linkify and task lists), with code blocks taken out into a
+// side list and left behind as placeholders, and Mermaid fences emitted as
+// diagram figures.
+import MarkdownIt from "markdown-it";
+import taskLists from "markdown-it-task-lists";
+
+/** One code block taken out of the rendered HTML. */
+export interface FenceRecord {
+  /** First word of the info string, lower-cased; empty for indented code. */
+  lang: string;
+  /** The block's content exactly as parsed, final line break included. */
+  code: string;
+}
+
+export interface RenderResult {
+  html: string;
+  fences: FenceRecord[];
+}
+
+/** Finds the code placeholders left by `renderMarkdown`. */
+export const CODE_PLACEHOLDER = /<!--plumeta:code:(\d+)-->/g;
+
+const codePlaceholder = (index: number): string => `<!--plumeta:code:${index}-->`;
+
+const EXTERNAL_HREF = /^https?:\/\//i;
+
+export function escapeHtml(text: string): string {
+  return text
+    .replace(/&/g, "&amp;")
+    .replace(/</g, "&lt;")
+    .replace(/>/g, "&gt;")
+    .replace(/"/g, "&quot;");
+}
+
+/** The language word of a fence's info string, as the parser stored it. */
+function languageWord(info: string): string {
+  const word = info.trim().split(/\s+/)[0] ?? "";
+  return word.toLowerCase();
+}
+
+export function renderDiagramFigure(source: string): string {
+  return (
+    '<figure class="plumeta-diagram" data-plumeta-diagram>' +
+    '<div class="plumeta-diagram__panel" data-plumeta-diagram-panel>' +
+    '<span class="plumeta-diagram__pending">Generando diagrama…</span>' +
+    "</div>" +
+    '<figcaption class="plumeta-diagram__caption" data-plumeta-diagram-caption>Mermaid</figcaption>' +
+    '<pre class="plumeta-diagram__source" data-plumeta-diagram-source hidden>' +
+    '<code class="language-mermaid">' +
+    escapeHtml(source) +
+    "</code></pre>" +
+    "</figure>"
+  );
+}
+
+export function wrapCodeFigure(fence: FenceRecord, preHtml: string): string {
+  const label = fence.lang
+    ? `<figcaption class="plumeta-lang">${escapeHtml(fence.lang.toUpperCase())}</figcaption>`
+    : "";
+  return `<figure class="plumeta-code">${label}${preHtml}</figure>`;
+}
+
+export function renderPlainCode(fence: FenceRecord): string {
+  const classAttr = fence.lang ? ` class="language-${escapeHtml(fence.lang)}"` : "";
+  const pre = `<pre class="plumeta-pre"><code${classAttr}>${escapeHtml(fence.code)}</code></pre>`;
+  return wrapCodeFigure(fence, pre);
+}
+
+/**
+ * A parser with the program's options and output rules. Every non-diagram
+ * code block it renders is appended to `fences`.
+ */
+export function createMarkdownParser(fences: FenceRecord[]): MarkdownIt {
+  const md = new MarkdownIt("default", {
+    html: false,
+    linkify: true,
+    typographer: false,
+    breaks: false,
+  });
+  md.use(taskLists, { enabled: false, label: false, labelAfter: false });
+
+  const rules = md.renderer.rules;
+
+  rules.fence = (tokens, idx) => {
+    const token = tokens[idx]!;
+    const lang = languageWord(token.info);
+    if (lang === "mermaid") return renderDiagramFigure(token.content);
+    fences.push({ lang, code: token.content });
+    return codePlaceholder(fences.length - 1);
+  };
+
+  rules.code_block = (tokens, idx) => {
+    fences.push({ lang: "", code: tokens[idx]!.content });
+    return codePlaceholder(fences.length - 1);
+  };
+
+  rules.table_open = () =>
+    '<div class="plumeta-table" role="region" tabindex="0" aria-label="Tabla desplazable"><table>\n';
+  rules.table_close = () => "</table></div>\n";
+
+  rules.s_open = () => "<del>";
+  rules.s_close = () => "</del>";
+
+  rules.link_open = (tokens, idx, options, _env, self) => {
+    const token = tokens[idx]!;
+    const href = token.attrGet("href");
+    if (href !== null && EXTERNAL_HREF.test(href)) {
+      token.attrPush(["target", "_blank"]);
+      token.attrPush(["rel", "noopener noreferrer"]);
+    }
+    return self.renderToken(tokens, idx, options);
+  };
+
+  return md;
+}
+
+export function renderMarkdown(markdown: string | null | undefined): RenderResult {
+  const fences: FenceRecord[] = [];
+  const html = createMarkdownParser(fences).render(markdown ?? "");
+  return { html, fences };
+}
+
+/** Replaces every placeholder with the figure built for its fence. */
+export function fillCodePlaceholders(html: string, figures: readonly string[]): string {
+  return html.replace(CODE_PLACEHOLDER, (_match, index: string) => figures[Number(index)] ?? "");
+}
+
+/** The complete rendering with plain, escaped code blocks. */
+export function renderStaticHtml(markdown: string | null | undefined): string {
+  const { html, fences } = renderMarkdown(markdown);
+  return fillCodePlaceholders(html, fences.map(renderPlainCode));
+}
