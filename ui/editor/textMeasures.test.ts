@@ -1,0 +1,89 @@
+import { describe, expect, it, test } from "vitest";
+import fc from "fast-check";
+import { cursorPosition, documentStats, formatByteSize, minimalChange, utf8Length } from "./textMeasures";
+
+describe("cursorPosition", () => {
+  test.each([
+    ["ab\ncd", 5, 2, 3],
+    ["ab\ncd", 0, 1, 1],
+    ["ab\ncd", 99, 2, 3],
+    ["ab\ncd", 3, 2, 1],
+    ["ab\ncd", 2, 1, 3],
+    ["ab\ncd", -4, 1, 1],
+    ["ab\ncd", Number.NaN, 1, 1],
+    ["ab\ncd", Number.POSITIVE_INFINITY, 1, 1],
+    ["ab\ncd", 4.9, 2, 2],
+    ["a\r\nb", 2, 1, 3], // a carriage return is an ordinary character
+    ["a\r\nb", 3, 2, 1],
+    ["\tx", 1, 1, 2],
+    ["😀x", 2, 1, 3], // each half of a surrogate pair is one column
+    ["\n\n", 2, 3, 1],
+  ])("%j at %d is line %d, column %d", (text, offset, line, column) => {
+    expect(cursorPosition(text, offset)).toEqual({ line, column });
+  });
+});
+
+describe("documentStats", () => {
+  test.each([
+    ["", 0, 1],
+    ["   ", 0, 1],
+    ["a\n", 1, 2],
+    ["uno dos\r\ntres\r\n", 3, 3],
+    ["uno\u00a0dos", 2, 1], // a no-break space separates words
+    ["  hola \n\n mundo  ", 2, 3],
+    ["\n\t\n", 0, 3],
+  ])("%j has %d words and %d lines", (text, words, lines) => {
+    expect(documentStats(text)).toEqual({ words, lines });
+  });
+});
+
+describe("formatByteSize", () => {
+  test.each([
+    ["", "0 B"],
+    ["a".repeat(1023), "1023 B"],
+    ["a".repeat(1024), "1.0 KB"],
+    ["a".repeat(1536), "1.5 KB"],
+    ["ñ".repeat(511) + "a", "1023 B"], // ñ counts 2 bytes
+    ["ñ".repeat(512), "1.0 KB"],
+    ["😀", "4 B"],
+    ["€", "3 B"],
+    ["\ud800", "3 B"], // unpaired high surrogate
+    ["\udc00x", "4 B"], // unpaired low surrogate
+    ["a\ud83d", "4 B"], // high surrogate at the end
+  ])("%j → %s", (text, label) => {
+    expect(formatByteSize(text)).toBe(label);
+  });
+
+  it("agrees with the encoder's UTF-8 length for any text", () => {
+    fc.assert(
+      fc.property(fc.string({ unit: "binary" }), (text) => {
+        expect(utf8Length(text)).toBe(new TextEncoder().encode(text).length);
+      }),
+    );
+  });
+});
+
+describe("minimalChange", () => {
+  test.each([
+    ["abc", "abc", { from: 3, to: 3, insert: "" }],
+    ["", "", { from: 0, to: 0, insert: "" }],
+    ["abc", "abXc", { from: 2, to: 2, insert: "X" }],
+    ["aaa", "aaaa", { from: 3, to: 3, insert: "a" }],
+    ["abcd", "ad", { from: 1, to: 3, insert: "" }],
+    ["di hola ya", "di **hola** ya", { from: 3, to: 7, insert: "**hola**" }],
+    ["x", "y", { from: 0, to: 1, insert: "y" }],
+  ])("%j → %j", (a, b, change) => {
+    expect(minimalChange(a, b)).toEqual(change);
+  });
+
+  it("always turns the old text into the new one", () => {
+    const unit = fc.constantFrom("a", "b", "\n", "😀");
+    fc.assert(
+      fc.property(fc.string({ unit }), fc.string({ unit }), (a, b) => {
+        const { from, to, insert } = minimalChange(a, b);
+        expect(0 <= from && from <= to && to <= a.length).toBe(true);
+        expect(a.slice(0, from) + insert + a.slice(to)).toBe(b);
+      }),
+    );
+  });
+});

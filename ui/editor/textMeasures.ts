@@ -1,0 +1,84 @@
+// Small text measures shared by the editor, its pane header and the status bar.
+// Lines are separated by the line feed only; a carriage return is an ordinary
+// character. Offsets and columns count UTF-16 code units.
+
+export interface CursorPosition {
+  line: number;
+  column: number;
+}
+
+export interface DocumentStats {
+  words: number;
+  lines: number;
+}
+
+export interface TextChange {
+  from: number;
+  to: number;
+  insert: string;
+}
+
+/** Line and column (both from 1) of an offset; the offset is clamped to the text. */
+export function cursorPosition(text: string, offset: number): CursorPosition {
+  let pos = Number.isFinite(offset) ? Math.trunc(offset) : 0;
+  if (pos < 0) pos = 0;
+  if (pos > text.length) pos = text.length;
+  let line = 1;
+  let lineStart = 0;
+  for (let i = text.indexOf("\n"); i !== -1 && i < pos; i = text.indexOf("\n", i + 1)) {
+    line++;
+    lineStart = i + 1;
+  }
+  return { line, column: pos - lineStart + 1 };
+}
+
+/** Word count (pieces between runs of whitespace) and line count (1 + line feeds). */
+export function documentStats(text: string): DocumentStats {
+  let lines = 1;
+  for (let i = text.indexOf("\n"); i !== -1; i = text.indexOf("\n", i + 1)) lines++;
+  const trimmed = text.trim();
+  let words = 0;
+  if (trimmed !== "") {
+    words = 1;
+    const gaps = /\s+/g;
+    while (gaps.exec(trimmed) !== null) words++;
+  }
+  return { words, lines };
+}
+
+/** UTF-8 length of a text; an unpaired surrogate counts as its 3-byte replacement. */
+export function utf8Length(text: string): number {
+  let bytes = 0;
+  const n = text.length;
+  for (let i = 0; i < n; i++) {
+    const c = text.charCodeAt(i);
+    if (c < 0x80) bytes += 1;
+    else if (c < 0x800) bytes += 2;
+    else if (c >= 0xd800 && c <= 0xdbff && i + 1 < n) {
+      const d = text.charCodeAt(i + 1);
+      if (d >= 0xdc00 && d <= 0xdfff) {
+        bytes += 4;
+        i++;
+      } else bytes += 3;
+    } else bytes += 3;
+  }
+  return bytes;
+}
+
+/** Size label of the editor pane header: "1023 B", "1.0 KB", "1.5 KB". */
+export function formatByteSize(text: string): string {
+  const bytes = utf8Length(text);
+  if (bytes < 1024) return `${bytes} B`;
+  return `${(bytes / 1024).toFixed(1)} KB`;
+}
+
+/** The single replacement that turns `a` into `b`, trimmed to what actually differs. */
+export function minimalChange(a: string, b: string): TextChange {
+  const n = Math.min(a.length, b.length);
+  let p = 0;
+  while (p < n && a.charCodeAt(p) === b.charCodeAt(p)) p++;
+  let q = 0;
+  const maxQ = n - p;
+  while (q < maxQ && a.charCodeAt(a.length - 1 - q) === b.charCodeAt(b.length - 1 - q)) q++;
+  return { from: p, to: a.length - q, insert: b.slice(p, b.length - q) };
+}
