@@ -1,7 +1,5 @@
-import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
-
-const css = readFileSync(new URL("./app.css", import.meta.url), "utf8");
+import css from "./app.css?raw";
 
 /** The custom properties declared in the first block opened by `selector`. */
 function tokensOf(selector: string): Map<string, string> {
