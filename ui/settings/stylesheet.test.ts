@@ -1,5 +1,9 @@
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
 import { describe, expect, it } from "vitest";
-import css from "./app.css?raw";
+
+// Read from disk: the test runner hands out stylesheets as empty modules.
+const css = readFileSync(join(import.meta.dirname, "app.css"), "utf8");
 
 /** The custom properties declared in the first block opened by `selector`. */
 function tokensOf(selector: string): Map<string, string> {
