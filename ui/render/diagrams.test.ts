@@ -7,7 +7,7 @@ const fake = vi.hoisted(() => ({
   render: vi.fn(),
 }));
 
-const standIn = () => ({ default: { initialize: fake.initialize, render: fake.render } });
+const standIn = vi.hoisted(() => () => ({ default: { initialize: fake.initialize, render: fake.render } }));
 vi.mock("mermaid", standIn);
 
 type DiagramsModule = typeof import("./diagrams");
