@@ -1,0 +1,219 @@
+// The source editor of one document, on CodeMirror 6.
+import { Annotation, EditorSelection, Transaction } from "@codemirror/state";
+import { EditorView, type ViewUpdate } from "@codemirror/view";
+import { useEffect, useImperativeHandle, useLayoutEffect, useRef, type Ref } from "react";
+import {
+  baseExtensions,
+  configurableExtensions,
+  createConfigCompartment,
+  type EditorConfig,
+  type EditorTheme,
+} from "./editorSetup";
+import { formatText, type FormatKind } from "./formatText";
+import { minimalChange } from "./textMeasures";
+
+export type { EditorConfig, EditorTheme } from "./editorSetup";
+
+/** Report delay of the view state, and quiet time before taking outside text. */
+export const VIEW_STATE_DELAY_MS = 200;
+export const EXTERNAL_SYNC_DELAY_MS = 200;
+
+/** What the editor reads back of a saved view state; other fields are ignored. */
+export interface SavedViewState {
+  readonly cursor?: unknown;
+  readonly scrollTop?: unknown;
+}
+
+export interface EditorDocument {
+  readonly id: string;
+  readonly contents: string;
+  readonly viewState?: SavedViewState;
+}
+
+export interface ViewStateReport {
+  cursor: number;
+  scrollTop: number;
+  line: number;
+  column: number;
+}
+
+export interface EditorHandle {
+  applyFormat(kind: FormatKind): void;
+}
+
+export interface MarkdownEditorProps {
+  doc: EditorDocument;
+  theme: EditorTheme;
+  editorConfig: EditorConfig;
+  onContents: (docId: string, text: string) => void;
+  onViewState: (docId: string, report: ViewStateReport) => void;
+  ref?: Ref<EditorHandle>;
+}
+
+/** Marks the transaction that takes text changed elsewhere (not reported back). */
+export const externalChange = Annotation.define<boolean>();
+
+const usable = (v: unknown): v is number => typeof v === "number" && Number.isFinite(v) && v >= 0;
+
+/** Applies one formatting command to the editor as one change and one undo step. */
+export function applyFormatToView(view: EditorView, kind: FormatKind): void {
+  const state = view.state;
+  const oldText = state.doc.toString();
+  const main = state.selection.main;
+  const out = formatText(kind, { text: oldText, selectionStart: main.from, selectionEnd: main.to });
+  view.dispatch({
+    changes: minimalChange(oldText, out.text),
+    selection: EditorSelection.single(out.selectionStart, out.selectionEnd),
+    scrollIntoView: true,
+    userEvent: "input.format",
+  });
+  view.focus();
+}
+
+export function MarkdownEditor(props: MarkdownEditorProps) {
+  // A new document gets a new editor: fresh history, restored view state.
+  return <DocumentEditor key={props.doc.id} {...props} />;
+}
+
+function DocumentEditor({ doc, theme, editorConfig, onContents, onViewState, ref }: MarkdownEditorProps) {
+  const hostRef = useRef<HTMLDivElement>(null);
+  const viewRef = useRef<EditorView | null>(null);
+  const compartment = useRef(createConfigCompartment()).current;
+  // The latest inputs, read by listeners and timers when they run.
+  const latest = useRef({ doc, onContents, onViewState });
+  latest.current = { doc, onContents, onViewState };
+  // Text the editor is known to hold, to skip comparing whole texts on every render.
+  const knownText = useRef(doc.contents);
+  const lastEditAt = useRef(Number.NEGATIVE_INFINITY);
+  const syncTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+
+  useLayoutEffect(() => {
+    const host = hostRef.current!;
+    let reportTimer: ReturnType<typeof setTimeout> | null = null;
+
+    const report = () => {
+      reportTimer = null;
+      const v = viewRef.current;
+      if (!v) return;
+      const head = v.state.selection.main.head;
+      // Lines are split at line feeds only, so this equals cursorPosition of the text.
+      const at = v.state.doc.lineAt(head);
+      const line = at.number;
+      const column = head - at.from + 1;
+      const { doc: d, onViewState: cb } = latest.current;
+      cb(d.id, { cursor: head, scrollTop: v.scrollDOM.scrollTop, line, column });
+    };
+    const trigger = () => {
+      if (reportTimer === null) reportTimer = setTimeout(report, VIEW_STATE_DELAY_MS);
+    };
+
+    const listener = EditorView.updateListener.of((update: ViewUpdate) => {
+      if (update.docChanged) {
+        const external = update.transactions.some((tr) => tr.annotation(externalChange));
+        const text = update.state.doc.toString();
+        knownText.current = text;
+        if (!external) {
+          lastEditAt.current = Date.now();
+          const { doc: d, onContents: cb } = latest.current;
+          cb(d.id, text);
+        }
+      }
+      if (update.docChanged || update.transactions.some((tr) => tr.selection)) trigger();
+    });
+
+    const view = new EditorView({
+      parent: host,
+      doc: doc.contents,
+      extensions: [
+        baseExtensions(),
+        compartment.of(configurableExtensions(theme, editorConfig)),
+        listener,
+      ],
+    });
+    viewRef.current = view;
+    view.scrollDOM.addEventListener("scroll", trigger, { passive: true });
+
+    // Restore where the user was.
+    const saved = doc.viewState ?? {};
+    if (usable(saved.cursor)) {
+      const pos = Math.min(Math.floor(saved.cursor), view.state.doc.length);
+      view.dispatch({ selection: EditorSelection.cursor(pos) });
+    }
+    if (usable(saved.scrollTop)) {
+      const top = saved.scrollTop;
+      view.scrollDOM.scrollTop = top;
+      // The first measurement may replace estimated line heights; put the
+      // offset back once the layout is known.
+      view.requestMeasure({
+        read: () => null,
+        write: () => {
+          view.scrollDOM.scrollTop = top;
+        },
+      });
+    }
+
+    return () => {
+      view.scrollDOM.removeEventListener("scroll", trigger);
+      if (reportTimer !== null) clearTimeout(reportTimer);
+      if (syncTimer.current !== null) clearTimeout(syncTimer.current);
+      syncTimer.current = null;
+      viewRef.current = null;
+      view.destroy();
+    };
+    // Created once per document; later input changes are handled below.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  // Follow the theme and the editor settings without touching text or history.
+  const { fontSize, tabWidth, lineNumbers, wordWrap, spellcheck } = editorConfig;
+  const firstConfig = useRef(true);
+  useEffect(() => {
+    if (firstConfig.current) {
+      firstConfig.current = false;
+      return;
+    }
+    viewRef.current?.dispatch({
+      effects: compartment.reconfigure(
+        configurableExtensions(theme, { fontSize, tabWidth, lineNumbers, wordWrap, spellcheck }),
+      ),
+    });
+  }, [compartment, theme, fontSize, tabWidth, lineNumbers, wordWrap, spellcheck]);
+
+  // Take text changed elsewhere (the same document in the other group), but
+  // never while the user is typing here.
+  useEffect(() => {
+    if (doc.contents === knownText.current) return;
+    const sync = () => {
+      syncTimer.current = null;
+      const view = viewRef.current;
+      if (!view) return;
+      const wait = lastEditAt.current + EXTERNAL_SYNC_DELAY_MS - Date.now();
+      if (wait > 0) {
+        syncTimer.current = setTimeout(sync, wait);
+        return;
+      }
+      const target = latest.current.doc.contents;
+      const current = view.state.doc.toString();
+      knownText.current = current;
+      if (target === current) return;
+      view.dispatch({
+        changes: minimalChange(current, target),
+        annotations: [externalChange.of(true), Transaction.addToHistory.of(false)],
+      });
+    };
+    if (syncTimer.current === null) sync();
+  }, [doc.contents]);
+
+  useImperativeHandle(
+    ref,
+    () => ({
+      applyFormat(kind: FormatKind) {
+        const view = viewRef.current;
+        if (view) applyFormatToView(view, kind);
+      },
+    }),
+    [],
+  );
+
+  return <div ref={hostRef} className="plumeta-editor" style={{ height: "100%", minHeight: 0 }} />;
+}

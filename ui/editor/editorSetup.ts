@@ -1,0 +1,161 @@
+// CodeMirror configuration of the source editor: the fixed facilities, and the
+// part that follows the theme and the editor settings (kept in a compartment
+// so that it can be swapped without touching text, selection or history).
+import { closeBracketsKeymap, completionKeymap } from "@codemirror/autocomplete";
+import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirror/commands";
+import { markdown } from "@codemirror/lang-markdown";
+import {
+  defaultHighlightStyle,
+  foldKeymap,
+  indentOnInput,
+  syntaxHighlighting,
+} from "@codemirror/language";
+import { languages } from "@codemirror/language-data";
+import { lintKeymap } from "@codemirror/lint";
+import { searchKeymap } from "@codemirror/search";
+import { Compartment, EditorState, Prec, type Extension } from "@codemirror/state";
+import {
+  EditorView,
+  drawSelection,
+  dropCursor,
+  highlightSpecialChars,
+  keymap,
+  lineNumbers,
+  rectangularSelection,
+} from "@codemirror/view";
+
+export type EditorTheme = "dark" | "light";
+
+export interface EditorConfig {
+  fontSize: number;
+  tabWidth: number;
+  lineNumbers: boolean;
+  wordWrap: boolean;
+  spellcheck: boolean;
+}
+
+export const EDITOR_LABEL = "Editor de Markdown";
+export const EDITOR_FONT_STACK = "ui-monospace, SFMono-Regular, Consolas, monospace";
+
+const COLOURS: Record<EditorTheme, { text: string; gutter: string; caret: string; selection: string }> = {
+  dark: { text: "#e8eee9", gutter: "#5b6762", caret: "#d1ff65", selection: "#29371d" },
+  light: { text: "#263127", gutter: "#8c988c", caret: "#769f21", selection: "#edf6dc" },
+};
+
+function editorTheme(theme: EditorTheme): Extension {
+  const c = COLOURS[theme];
+  return EditorView.theme(
+    {
+      "&": {
+        backgroundColor: "transparent",
+        color: c.text,
+        fontSize: "12px",
+        height: "100%",
+        minHeight: "0",
+        overflow: "hidden",
+      },
+      "&.cm-focused": { outline: "none" },
+      ".cm-scroller": {
+        fontFamily: EDITOR_FONT_STACK,
+        fontSize: "12px",
+        lineHeight: "25px",
+        overflow: "auto",
+        minHeight: "0",
+        paddingTop: "24px",
+        paddingBottom: "40px",
+      },
+      ".cm-content": {
+        fontFamily: EDITOR_FONT_STACK,
+        padding: "0 20px 0 0",
+        caretColor: c.caret,
+      },
+      ".cm-line": { padding: "0" },
+      ".cm-gutters": {
+        backgroundColor: "var(--background)",
+        border: "none",
+        borderRight: "1px solid var(--border)",
+        color: c.gutter,
+        fontFamily: EDITOR_FONT_STACK,
+        fontSize: "12px",
+        lineHeight: "25px",
+        minWidth: "38px",
+        padding: "0",
+        opacity: "1",
+        userSelect: "none",
+      },
+      ".cm-lineNumbers .cm-gutterElement": { padding: "0 10px 0 6px" },
+      ".cm-cursor, .cm-dropCursor": { borderLeftColor: c.caret, borderLeftWidth: "2px" },
+      "&.cm-focused > .cm-scroller > .cm-selectionLayer .cm-selectionBackground, .cm-selectionBackground, .cm-content ::selection":
+        { backgroundColor: c.selection },
+    },
+    { dark: theme === "dark" },
+  );
+}
+
+/** Font size s px everywhere, on lines of (s + 13) px; wins over the theme. */
+function fontSizeRule(size: number): Extension {
+  const px = `${size}px`;
+  const line = `${size + 13}px`;
+  return Prec.highest(
+    EditorView.theme({
+      "&": { fontSize: px },
+      ".cm-scroller": { fontSize: px, lineHeight: line },
+      ".cm-gutters": { fontSize: px, lineHeight: line },
+      ".cm-content": { fontSize: px },
+    }),
+  );
+}
+
+/** Everything that depends on the theme and the editor settings. */
+export function configurableExtensions(theme: EditorTheme, config: EditorConfig): Extension {
+  return [
+    config.lineNumbers ? lineNumbers() : [],
+    EditorState.tabSize.of(config.tabWidth),
+    editorTheme(theme),
+    fontSizeRule(config.fontSize),
+    config.wordWrap ? EditorView.lineWrapping : [],
+    EditorView.contentAttributes.of({ spellcheck: config.spellcheck ? "true" : "false" }),
+  ];
+}
+
+function hiddenCarriageReturn(): HTMLElement {
+  const span = document.createElement("span");
+  span.className = "cm-carriageReturn";
+  return span;
+}
+
+/** The fixed facilities: a trimmed basic setup, Tab indentation and Markdown. */
+export function baseExtensions(): Extension {
+  return [
+    // Line feeds alone separate lines, so text with Windows line ends keeps
+    // its carriage returns untouched; they are drawn as nothing.
+    EditorState.lineSeparator.of("\n"),
+    highlightSpecialChars({
+      // Falling back to the default drawing for every other character.
+      render: (code) => (code === 13 ? hiddenCarriageReturn() : (null as unknown as HTMLElement)),
+    }),
+    history(),
+    drawSelection(),
+    dropCursor(),
+    EditorState.allowMultipleSelections.of(true),
+    indentOnInput(),
+    syntaxHighlighting(defaultHighlightStyle, { fallback: true }),
+    rectangularSelection(),
+    keymap.of([
+      ...closeBracketsKeymap,
+      ...defaultKeymap,
+      ...searchKeymap,
+      ...historyKeymap,
+      ...foldKeymap,
+      ...completionKeymap,
+      ...lintKeymap,
+      indentWithTab,
+    ]),
+    markdown({ codeLanguages: languages }),
+    EditorView.editorAttributes.of({ "aria-label": EDITOR_LABEL }),
+  ];
+}
+
+export function createConfigCompartment(): Compartment {
+  return new Compartment();
+}
