@@ -1,0 +1,35 @@
+// The editor pane of a document view: a header with the text size over the source editor.
+import { useMemo } from "react";
+import { MarkdownEditor, type MarkdownEditorProps } from "./MarkdownEditor";
+import { formatByteSize } from "./textMeasures";
+import "./editor.css";
+
+export interface EditorPaneProps extends MarkdownEditorProps {
+  /** Draws the divider on the right, as in split mode. */
+  bordered?: boolean;
+}
+
+export function EditorPane({ bordered = false, ...editorProps }: EditorPaneProps) {
+  const contents = editorProps.doc.contents;
+  const size = useMemo(() => formatByteSize(contents), [contents]);
+  return (
+    <section
+      className={`plumeta-editor-pane${bordered ? " plumeta-editor-pane--bordered" : ""}`}
+      aria-label="Editor de Markdown"
+      data-pane="editor"
+    >
+      <header className="plumeta-editor-pane__header">
+        <span>
+          <span className="plumeta-editor-pane__dot" aria-hidden="true">
+            ●
+          </span>
+          FUENTE / MARKDOWN
+        </span>
+        <span className="plumeta-editor-pane__size">UTF-8 · {size}</span>
+      </header>
+      <div className="plumeta-editor-pane__body">
+        <MarkdownEditor {...editorProps} />
+      </div>
+    </section>
+  );
+}
