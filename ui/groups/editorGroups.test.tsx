@@ -1,8 +1,8 @@
 import { describe, expect, it, vi } from "vitest";
 import { act, renderHook } from "@testing-library/react";
 import fc from "fast-check";
-import { createDocumentStore, type DocumentStore } from "../documents/store";
-import { createEditorGroups, type EditorGroupsStore } from "./editorGroups";
+import { createDocumentStore } from "../documents/store";
+import { createEditorGroups } from "./editorGroups";
 import type { GroupsAction, GroupsState } from "./groups";
 import { useEditorGroups } from "./useEditorGroups";
 
@@ -101,47 +101,36 @@ describe("following the document store", () => {
 });
 
 describe("useEditorGroups", () => {
-  function hook(store: DocumentStore, groups: EditorGroupsStore) {
-    void store;
-    return renderHook(() => useEditorGroups(groups));
-  }
-
   it("exposes the focused group and document, and the shorthands", () => {
-    // The hook reads documents from the page's store, so this uses it too.
-    return import("../documents/documentStore").then(({ documentStore }) => {
-      const groups = createEditorGroups(documentStore, "split");
-      const { result } = hook(documentStore, groups);
-      expect(result.current.focusedDoc).toBeNull();
-      let id = "";
-      act(() => {
-        id = documentStore.openDocument("/w/hook.md", "# hola");
-      });
-      expect(result.current.focusedDoc?.id).toBe(id);
-      expect(result.current.docFor(result.current.groups[0]!)?.contents).toBe("# hola");
-
-      act(() => result.current.split());
-      expect(result.current.focusedGroupId).toBe("2");
-      expect(result.current.focusedDoc).toBeNull();
-      act(() => result.current.setMode("2", "preview"));
-      expect(result.current.focusedGroup.mode).toBe("preview");
-      act(() => result.current.focusGroup("1"));
-      expect(result.current.focusedDoc?.id).toBe(id);
-      act(() => result.current.closeGroup("2"));
-      expect(result.current.groups).toHaveLength(1);
-      groups.dispose();
-      act(() => documentStore.closeDocument(id));
+    const { store, groups } = setUp();
+    const { result } = renderHook(() => useEditorGroups(groups));
+    expect(result.current.focusedDoc).toBeNull();
+    let id = "";
+    act(() => {
+      id = store.openDocument("/w/hook.md", "# hola");
     });
+    expect(result.current.focusedDoc?.id).toBe(id);
+    expect(result.current.docFor(result.current.groups[0]!)?.contents).toBe("# hola");
+    act(() => store.updateContents(id, "# adiós"));
+    expect(result.current.focusedDoc?.contents).toBe("# adiós");
+
+    act(() => result.current.split());
+    expect(result.current.focusedGroupId).toBe("2");
+    expect(result.current.focusedDoc).toBeNull();
+    act(() => result.current.setMode("2", "preview"));
+    expect(result.current.focusedGroup.mode).toBe("preview");
+    act(() => result.current.focusGroup("1"));
+    expect(result.current.focusedDoc?.id).toBe(id);
+    act(() => result.current.closeGroup("2"));
+    expect(result.current.groups).toHaveLength(1);
   });
 
   it("keeps the same value while nothing it shows changes", () => {
-    return import("../documents/documentStore").then(({ documentStore }) => {
-      const groups = createEditorGroups(documentStore, "split");
-      const { result } = hook(documentStore, groups);
-      const before = result.current;
-      act(() => groups.dispatch({ type: "SET_MODE", mode: "split" }));
-      expect(result.current).toBe(before);
-      groups.dispose();
-    });
+    const { groups } = setUp();
+    const { result } = renderHook(() => useEditorGroups(groups));
+    const before = result.current;
+    act(() => groups.dispatch({ type: "SET_MODE", mode: "split" }));
+    expect(result.current).toBe(before);
   });
 });
 

@@ -14,6 +14,8 @@ import {
 } from "./groups";
 
 export interface EditorGroupsStore {
+  /** The document store these groups follow. */
+  readonly documents: DocumentStore;
   getState(): GroupsState;
   subscribe(listener: () => void): () => void;
   dispatch(action: GroupsAction): void;
@@ -70,6 +72,7 @@ export function createEditorGroups(store: DocumentStore, defaultView: ViewMode):
   follow();
 
   return {
+    documents: store,
     getState: () => state,
     subscribe(listener) {
       const entry = { call: listener };

@@ -4,7 +4,7 @@
 
 import { useCallback, useMemo, useSyncExternalStore } from "react";
 import type { Document } from "../documents/store";
-import { documentStore, useDocuments } from "../documents/documentStore";
+import { documentStore } from "../documents/documentStore";
 import { getSettings } from "../settings/settings";
 import { createEditorGroups, docForGroup, findFocusedGroup, type EditorGroupsStore } from "./editorGroups";
 import type { EditorGroup, GroupId, GroupsAction, ViewMode } from "./groups";
@@ -31,7 +31,8 @@ export interface EditorGroupsApi {
 
 export function useEditorGroups(store: EditorGroupsStore = getEditorGroups()): EditorGroupsApi {
   const state = useSyncExternalStore(store.subscribe, store.getState, store.getState);
-  const { docs } = useDocuments();
+  const { documents } = store;
+  const { docs } = useSyncExternalStore(documents.subscribe, documents.snapshot, documents.snapshot);
   const { dispatch } = store;
 
   const docFor = useCallback((group: EditorGroup) => docForGroup(docs, group), [docs]);
