@@ -1,0 +1,80 @@
+#pragma once
+// The window shell on GTK 3 and WebKitGTK: one window "main" whose content is
+// the web view showing the embedded UI.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <optional>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/dispatch.h"
+
+namespace plumeta::platform {
+
+// Opens addresses and paths with the system's handlers. Each call answers
+// nullopt on success or the failure message.
+class Opener {
+ public:
+  virtual ~Opener() = default;
+  virtual std::optional<std::string> open_url(const std::string& url) = 0;
+  virtual std::optional<std::string> open_path(const std::string& path) = 0;
+  virtual std::optional<std::string> reveal_item(const std::string& path) = 0;
+};
+
+// Native file and message dialogs. Each answers through `done` once the user
+// has chosen: a path, or null when cancelled.
+class Dialogs {
+ public:
+  struct Filter {
+    std::string name;
+    std::vector<std::string> extensions;
+  };
+  struct FileRequest {
+    enum class Kind { OpenFile, PickFolder, Save } kind = Kind::OpenFile;
+    std::string title;
+    std::vector<Filter> filters;
+    std::optional<std::string> default_path;
+  };
+  struct MessageRequest {
+    std::string message;
+    std::string title;
+    std::string kind;  // "info", "warning" or "error"
+  };
+  using Done = std::function<void(nlohmann::json)>;
+
+  virtual ~Dialogs() = default;
+  virtual void choose_file(const FileRequest& request, Done done) = 0;
+  virtual void show_message(const MessageRequest& request, Done done) = 0;
+};
+
+struct Shell {
+  WebKitWebContext* context = nullptr;
+  WebKitUserContentManager* content_manager = nullptr;
+  WebKitWebView* view = nullptr;
+  GtkWindow* window = nullptr;
+  GtkBox* content = nullptr;  // vertical box: the menu bar goes first, then the web view
+  std::unique_ptr<Dialogs> dialogs;
+  std::unique_ptr<Opener> opener;
+  app::Dispatcher dispatcher;
+};
+
+// Builds everything and runs the event loop; the process's exit status.
+int run_application();
+
+// Service factories (services_gtk.cpp); the test build swaps in recording ones.
+std::unique_ptr<Dialogs> make_dialogs(Shell& shell);
+std::unique_ptr<Opener> make_opener(Shell& shell);
+
+// Registers the page-callable service operations on the shell's dispatcher.
+void register_dialog_service(Shell& shell);
+void register_opener_service(Shell& shell);
+void register_core_services(Shell& shell);  // path service and event channel
+
+// Test build only: WebDriver automation and test-only operations.
+void install_test_seams(Shell& shell);
+
+}  // namespace plumeta::platform

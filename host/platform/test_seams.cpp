@@ -1,0 +1,139 @@
+#include "platform/test_seams.h"
+
+#ifdef PLUMETA_TEST_BUILD
+
+#include <time.h>
+
+#include <cstdio>
+#include <deque>
+
+#include "app/config.h"
+
+namespace plumeta::platform {
+namespace {
+
+using nlohmann::json;
+
+json g_opener_log = json::array();
+json g_dialog_log = json::array();
+std::deque<json> g_dialog_script;
+
+class RecordingOpener final : public Opener {
+ public:
+  std::optional<std::string> open_url(const std::string& url) override { return record("open_url", url); }
+  std::optional<std::string> open_path(const std::string& path) override { return record("open_path", path); }
+  std::optional<std::string> reveal_item(const std::string& path) override { return record("reveal_item", path); }
+
+ private:
+  static std::optional<std::string> record(const char* op, const std::string& target) {
+    g_opener_log.push_back({{"op", op}, {"target", target}});
+    return std::nullopt;
+  }
+};
+
+// Answers each dialog with the next scripted answer (a path, or null for a
+// cancel); with nothing scripted the dialog counts as cancelled.
+class ScriptedDialogs final : public Dialogs {
+ public:
+  void choose_file(const FileRequest& request, Done done) override {
+    static constexpr const char* kKinds[] = {"open", "folder", "save"};
+    json filters = json::array();
+    for (const auto& f : request.filters) filters.push_back({{"name", f.name}, {"extensions", f.extensions}});
+    g_dialog_log.push_back({{"kind", kKinds[static_cast<int>(request.kind)]},
+                            {"title", request.title},
+                            {"filters", filters},
+                            {"defaultPath", request.default_path ? json(*request.default_path) : json(nullptr)}});
+    done(next_answer());
+  }
+
+  void show_message(const MessageRequest& request, Done done) override {
+    g_dialog_log.push_back({{"kind", "message"}, {"title", request.title}, {"message", request.message},
+                            {"level", request.kind}});
+    done(nullptr);
+  }
+
+ private:
+  static json next_answer() {
+    if (g_dialog_script.empty()) return nullptr;
+    json answer = g_dialog_script.front();
+    g_dialog_script.pop_front();
+    return answer;
+  }
+};
+
+json take(json& log, const json& args) {
+  json copy = log;
+  if (args.is_object() && args.value("clear", false)) log = json::array();
+  return copy;
+}
+
+// --- WebDriver automation --------------------------------------------------------
+
+WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
+  return static_cast<Shell*>(data)->view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, std::string(app::kAppInfo.product_name).c_str());
+  webkit_application_info_set_version(info, 0, 2, 0);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), data);
+}
+
+// --- First paint, for the start-up benchmark -----------------------------------
+
+void on_first_paint(WebKitUserContentManager*, JSCValue*, gpointer) {
+  static bool reported = false;
+  if (reported) return;
+  reported = true;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  std::printf("first-paint %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+std::unique_ptr<Dialogs> make_scripted_dialogs() { return std::make_unique<ScriptedDialogs>(); }
+std::unique_ptr<Opener> make_recording_opener() { return std::make_unique<RecordingOpener>(); }
+
+void install_test_seams(Shell& shell) {
+  webkit_web_context_set_automation_allowed(shell.context, TRUE);
+  g_signal_connect(shell.context, "automation-started", G_CALLBACK(on_automation_started), &shell);
+
+  shell.dispatcher.add_service("test:opener_log", [](const json& args, app::Respond respond) {
+    respond(app::ok_reply(take(g_opener_log, args)));
+  });
+  shell.dispatcher.add_service("test:dialog_log", [](const json& args, app::Respond respond) {
+    respond(app::ok_reply(take(g_dialog_log, args)));
+  });
+  shell.dispatcher.add_service("test:dialog_script", [](const json& args, app::Respond respond) {
+    auto it = args.find("answers");
+    if (it == args.end() || !it->is_array()) {
+      throw app::ServiceError("command test:dialog_script missing required key answers");
+    }
+    for (const auto& answer : *it) g_dialog_script.push_back(answer);
+    respond(app::ok_reply(nullptr));
+  });
+
+  // The benchmark asks for a line on stdout when the entry document has been
+  // painted for the first time (two animation frames after it was parsed).
+  if (g_getenv("PLUMETA_BENCH_FIRST_PAINT")) {
+    webkit_user_content_manager_register_script_message_handler(shell.content_manager, "benchPaint");
+    g_signal_connect(shell.content_manager, "script-message-received::benchPaint", G_CALLBACK(on_first_paint),
+                     nullptr);
+    WebKitUserScript* script = webkit_user_script_new(
+        "document.addEventListener('DOMContentLoaded', function () {"
+        "  requestAnimationFrame(function () { requestAnimationFrame(function () {"
+        "    window.webkit.messageHandlers.benchPaint.postMessage(1); }); }); });",
+        WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(shell.content_manager, script);
+    webkit_user_script_unref(script);
+  }
+}
+
+}  // namespace plumeta::platform
+
+#endif  // PLUMETA_TEST_BUILD

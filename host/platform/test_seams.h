@@ -1,0 +1,14 @@
+#pragma once
+// Test build only: an opener that records instead of acting, dialogs that
+// answer from a script the tests give, and WebDriver automation.
+
+#include <memory>
+
+#include "platform/shell.h"
+
+namespace plumeta::platform {
+
+std::unique_ptr<Dialogs> make_scripted_dialogs();
+std::unique_ptr<Opener> make_recording_opener();
+
+}  // namespace plumeta::platform
