@@ -1,0 +1,61 @@
+// The preview with the real renderer and highlighter; only Mermaid is a
+// stand-in (it cannot lay out text without a real browser engine).
+import { render, waitFor } from "@testing-library/react";
+import { beforeAll, expect, it, vi } from "vitest";
+import { serveAssetsFromDisk } from "./test-wasm";
+import { MarkdownPreview } from "./MarkdownPreview";
+
+vi.mock("mermaid", () => ({
+  default: {
+    initialize: vi.fn(),
+    render: vi.fn(async (id: string, text: string) => {
+      if (!text.startsWith("graph")) throw new Error("Parse error");
+      return { svg: `<svg id="${id}"><text>${text.trim()}</text></svg>` };
+    }),
+  },
+}));
+
+beforeAll(() => {
+  serveAssetsFromDisk();
+});
+
+const DOC = [
+  "# Muestra",
+  "",
+  "```ts",
+  "const total: number = 1;",
+  "```",
+  "",
+  "```mermaid",
+  "graph TD",
+  "A-->B",
+  "```",
+  "",
+  "```mermaid",
+  "esto no es un diagrama",
+  "```",
+].join("\n");
+
+it.each([
+  ["dark", "catppuccin-mocha", "#CBA6F7"],
+  ["light", "catppuccin-latte", "#8839EF"],
+] as const)("upgrades a document to highlighted code and drawn diagrams in the %s theme", async (theme, name, keyword) => {
+  const { container } = render(<MarkdownPreview markdown={DOC} theme={theme} />);
+  const article = container.querySelector("article")!;
+  await waitFor(() => expect(article.querySelector(`pre.plumeta-pre.shiki.${name}`)).not.toBeNull(), { timeout: 5000 });
+  const keywords = Array.from(article.querySelectorAll("pre span"))
+    .filter((span) => span.getAttribute("style") === `color:${keyword}`)
+    .map((span) => span.textContent);
+  expect(keywords).toContain("const");
+  await waitFor(() => {
+    const states = Array.from(article.querySelectorAll("[data-plumeta-diagram]"), (figure) =>
+      figure.getAttribute("data-plumeta-diagram-state"),
+    );
+    expect(states).toEqual(["ready", "error"]);
+  });
+  const [drawn, failed] = Array.from(article.querySelectorAll("[data-plumeta-diagram]"));
+  expect(drawn!.querySelector("svg")?.textContent).toBe("graph TD\nA-->B");
+  expect(failed!.querySelector("figcaption")?.textContent).toBe("Mermaid · no se pudo renderizar");
+  expect(failed!.querySelector("pre")?.hasAttribute("hidden")).toBe(false);
+  expect(failed!.querySelector("pre")?.textContent).toBe("esto no es un diagrama\n");
+});

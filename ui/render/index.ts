@@ -1,0 +1,21 @@
+export {
+  createMarkdownParser,
+  escapeHtml,
+  renderDiagramFigure,
+  renderMarkdown,
+  renderPlainCode,
+  renderStaticHtml,
+  wrapCodeFigure,
+  type FenceRecord,
+  type RenderResult,
+} from "./markdown";
+export {
+  adoptHighlightedPre,
+  getHighlighter,
+  highlightFence,
+  renderHighlightedHtml,
+  type ResolvedTheme,
+} from "./highlight";
+export { loadDiagramLibrary, renderDiagram, renderDiagrams } from "./diagrams";
+export { MarkdownPreview, type MarkdownPreviewProps } from "./MarkdownPreview";
+export { DocumentErrorBoundary, type DocumentErrorBoundaryProps } from "./DocumentErrorBoundary";
