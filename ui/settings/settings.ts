@@ -24,8 +24,8 @@ export interface Settings {
 
 export type SettingsKey = keyof Settings;
 
-/** A partial update; keys outside the record are accepted and ignored. */
-export type SettingsPatch = Partial<{ [K in SettingsKey]: unknown }> & Record<string, unknown>;
+/** A partial update; keys outside the record and invalid values are ignored. */
+export type SettingsPatch = Partial<Settings> | Readonly<Record<string, unknown>>;
 
 export const SETTINGS_STORAGE_KEY = "plumeta-settings";
 export const THEME_STORAGE_KEY = "plumeta-theme";
@@ -206,7 +206,7 @@ export function updateSettings(patch: SettingsPatch): void {
   let changed = false;
   for (const key of SETTINGS_KEYS) {
     if (!Object.hasOwn(patch, key)) continue;
-    const value = patch[key];
+    const value = (patch as Readonly<Record<string, unknown>>)[key];
     if (SETTINGS_VALIDATORS[key](value) && value !== current[key]) {
       next[key] = value;
       changed = true;
