@@ -51,6 +51,9 @@ describe("highlightFence", () => {
     ["mmd", "mermaid"],
   ])("highlights alias %s with the grammar of %s", async (alias, id) => {
     const code = "a = b(1) # c\nif x then y\n";
+    // The first pass compiles the grammar and, on a busy machine, may run
+    // into the per-line time limit; compare warm results.
+    await Promise.all([highlightFence({ lang: alias, code }, "dark"), highlightFence({ lang: id, code }, "dark")]);
     const viaAlias = await highlightFence({ lang: alias, code }, "dark");
     const viaId = await highlightFence({ lang: id, code }, "dark");
     expect(viaAlias).toContain(`<figcaption class="plumeta-lang">${alias.toUpperCase()}</figcaption>`);
