@@ -1,0 +1,241 @@
+#include "workspace/store.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "app/config.h"
+#include "files/file_service.h"
+
+namespace plumeta::workspace {
+namespace {
+
+constexpr std::string_view kResolveError = "no se pudo resolver el directorio de configuración: ";
+
+// The user's home folder: $HOME when set, else the password database.
+std::optional<std::string> home_dir() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr && *found->pw_dir != '\0') {
+    return std::string(found->pw_dir);
+  }
+  return std::nullopt;
+}
+
+std::optional<RecentFile> read_recent(const nlohmann::json& value) {
+  if (!value.is_object()) return std::nullopt;
+  const nlohmann::json* path = nullptr;
+  const nlohmann::json* name = nullptr;
+  const nlohmann::json* opened_at = nullptr;
+  for (const auto& [key, member] : value.items()) {
+    if (key == "path") path = &member;
+    else if (key == "name") name = &member;
+    else if (key == "openedAt") opened_at = &member;
+  }
+  if (path == nullptr || name == nullptr || opened_at == nullptr) return std::nullopt;
+  if (!path->is_string() || !name->is_string()) return std::nullopt;
+  RecentFile recent{path->get<std::string>(), name->get<std::string>(), 0};
+  if (opened_at->is_number_unsigned()) {
+    recent.opened_at = opened_at->get<std::uint64_t>();
+  } else if (opened_at->is_number_integer() && opened_at->get<std::int64_t>() >= 0) {
+    recent.opened_at = static_cast<std::uint64_t>(opened_at->get<std::int64_t>());
+  } else {
+    return std::nullopt;
+  }
+  return recent;
+}
+
+bool read_root(const nlohmann::json& value, WorkspaceConfig& config) {
+  if (value.is_null()) return true;
+  if (!value.is_string()) return false;
+  config.root = value.get<std::string>();
+  return true;
+}
+
+bool read_recents(const nlohmann::json& value, WorkspaceConfig& config) {
+  if (!value.is_array()) return false;
+  for (const auto& element : value) {
+    auto recent = read_recent(element);
+    if (!recent) return false;
+    config.recents.push_back(std::move(*recent));
+  }
+  return true;
+}
+
+std::optional<WorkspaceConfig> read_config(const nlohmann::json& document) {
+  WorkspaceConfig config;
+  if (document.is_object()) {
+    if (auto it = document.find("root"); it != document.end() && !read_root(*it, config)) return std::nullopt;
+    if (auto it = document.find("recents"); it != document.end() && !read_recents(*it, config)) return std::nullopt;
+    return config;
+  }
+  if (document.is_array() && document.size() <= 2) {
+    if (document.size() >= 1 && !read_root(document[0], config)) return std::nullopt;
+    if (document.size() >= 2 && !read_recents(document[1], config)) return std::nullopt;
+    return config;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> config_path(std::string* error) {
+  std::filesystem::path base;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
+    base = xdg;
+  } else if (auto home = home_dir()) {
+    base = std::filesystem::path(*home) / ".config";
+  } else {
+    if (error != nullptr) {
+      *error = std::string(kResolveError) + "no se encontró la carpeta personal del usuario";
+    }
+    return std::nullopt;
+  }
+  return (base / std::string(app::kAppInfo.identifier) / "workspace.json").string();
+}
+
+WorkspaceConfig parse_config(std::string_view bytes) {
+  // A byte-order mark is not part of JSON text.
+  if (bytes.starts_with("\xEF\xBB\xBF")) return {};
+  // The JSON reader keeps the last of two equal member names; a repeated
+  // member makes the file unusable, so watch the keys of every object.
+  std::vector<std::set<std::string>> open_objects;
+  bool repeated = false;
+  auto watch_keys = [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+    using Event = nlohmann::json::parse_event_t;
+    if (event == Event::object_start) {
+      open_objects.emplace_back();
+    } else if (event == Event::object_end) {
+      if (!open_objects.empty()) open_objects.pop_back();
+    } else if (event == Event::key && !open_objects.empty()) {
+      if (!open_objects.back().insert(parsed.get<std::string>()).second) repeated = true;
+    }
+    return true;
+  };
+  nlohmann::json document = nlohmann::json::parse(bytes.begin(), bytes.end(), watch_keys,
+                                                  /*allow_exceptions=*/false, /*ignore_comments=*/false);
+  if (document.is_discarded() || repeated) return {};
+  return read_config(document).value_or(WorkspaceConfig{});
+}
+
+WorkspaceConfig load_config(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return {};
+  return parse_config(bytes);
+}
+
+std::string serialize_config(const WorkspaceConfig& config, std::string* error) {
+  nlohmann::ordered_json document = nlohmann::ordered_json::object();
+  document["root"] = config.root ? nlohmann::ordered_json(*config.root) : nlohmann::ordered_json(nullptr);
+  document["recents"] = to_json(config.recents);
+  try {
+    return document.dump(2);
+  } catch (const nlohmann::json::exception& e) {
+    if (error != nullptr) *error = e.what();
+    return {};
+  }
+}
+
+std::string save_config(const std::string& path, const WorkspaceConfig& config) {
+  const std::string dir = std::filesystem::path(path).parent_path().string();
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return "no se pudo crear " + dir + ": " + files::os_error_text(ec.value());
+  std::string reason;
+  const std::string text = serialize_config(config, &reason);
+  if (text.empty()) return "no se pudo serializar la configuración: " + reason;
+  if (auto failure = files::write_atomic(path, text)) {
+    return "no se pudo escribir " + path + ": " + failure->text();
+  }
+  return {};
+}
+
+std::string recent_name(std::string_view path) {
+  std::string_view rest = path;
+  while (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+  const auto slash = rest.rfind('/');
+  std::string_view last = slash == std::string_view::npos ? rest : rest.substr(slash + 1);
+  if (last.empty() || last == "..") return std::string(path);
+  return std::string(last);
+}
+
+std::uint64_t now_millis() {
+  using namespace std::chrono;
+  const auto since = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+  return since > 0 ? static_cast<std::uint64_t>(since) : 0;
+}
+
+std::vector<RecentFile> pushed_recents(const std::vector<RecentFile>& stored, const std::string& path,
+                                       std::uint64_t opened_at) {
+  std::vector<RecentFile> list;
+  list.push_back(RecentFile{path, recent_name(path), opened_at});
+  for (const RecentFile& recent : stored) {
+    if (list.size() >= kMaxRecents) break;
+    if (recent.path != path) list.push_back(recent);
+  }
+  return list;
+}
+
+nlohmann::ordered_json to_json(const std::vector<RecentFile>& recents) {
+  nlohmann::ordered_json array = nlohmann::ordered_json::array();
+  for (const RecentFile& recent : recents) {
+    nlohmann::ordered_json entry = nlohmann::ordered_json::object();
+    entry["path"] = recent.path;
+    entry["name"] = recent.name;
+    entry["openedAt"] = recent.opened_at;
+    array.push_back(std::move(entry));
+  }
+  return array;
+}
+
+bridge::Outcome get_workspace_command(const bridge::Args&) {
+  std::string error;
+  const auto path = config_path(&error);
+  if (!path) return bridge::Outcome::failure(error);
+  const WorkspaceConfig config = load_config(*path);
+  return bridge::Outcome::success(config.root ? nlohmann::ordered_json(*config.root) : nullptr);
+}
+
+bridge::Outcome set_workspace_command(const bridge::Args& args) {
+  std::string error;
+  const auto path = config_path(&error);
+  if (!path) return bridge::Outcome::failure(error);
+  WorkspaceConfig config = load_config(*path);
+  config.root = std::string(args["root"]);
+  if (error = save_config(*path, config); !error.empty()) return bridge::Outcome::failure(error);
+  return bridge::Outcome::success(nullptr);
+}
+
+bridge::Outcome get_recents_command(const bridge::Args&) {
+  std::string error;
+  const auto path = config_path(&error);
+  if (!path) return bridge::Outcome::failure(error);
+  return bridge::Outcome::success(to_json(load_config(*path).recents));
+}
+
+bridge::Outcome push_recent_command(const bridge::Args& args) {
+  std::string error;
+  const auto file = config_path(&error);
+  if (!file) return bridge::Outcome::failure(error);
+  WorkspaceConfig config = load_config(*file);
+  config.recents = pushed_recents(config.recents, std::string(args["path"]), now_millis());
+  if (error = save_config(*file, config); !error.empty()) return bridge::Outcome::failure(error);
+  return bridge::Outcome::success(to_json(config.recents));
+}
+
+}  // namespace plumeta::workspace

@@ -1,0 +1,345 @@
+// The workspace store: reading rules, exact written bytes, the recent-files
+// update, and the commands end to end through the bridge with a private
+// configuration directory.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bridge/bridge.h"
+#include "support/temp_dir.h"
+#include "support/unprivileged.h"
+#include "workspace/store.h"
+
+namespace plumeta::workspace {
+namespace {
+
+using test::TempDir;
+
+RecentFile recent(std::string path, std::string name, std::uint64_t at) {
+  return RecentFile{std::move(path), std::move(name), at};
+}
+
+struct ReadCase {
+  const char* label;
+  std::string bytes;
+  WorkspaceConfig expected;
+};
+
+const WorkspaceConfig kDefaults{};
+
+std::vector<ReadCase> read_cases() {
+  const std::string entry = R"({"path":"/n/a.md","name":"a.md","openedAt":5})";
+  const WorkspaceConfig with_entry{"/n", {recent("/n/a.md", "a.md", 5)}};
+  return {
+      {"full object", R"({"root":"/n","recents":[)" + entry + "]}", with_entry},
+      {"pretty printed with surrounding white space", " \n{\n  \"root\": \"/n\",\n  \"recents\": [" + entry + "]\n}\r\n\t",
+       with_entry},
+      {"empty object", "{}", kDefaults},
+      {"null root", R"({"root":null,"recents":[]})", kDefaults},
+      {"missing recents", R"({"root":"/n"})", WorkspaceConfig{"/n", {}}},
+      {"missing root", R"({"recents":[)" + entry + "]}", WorkspaceConfig{std::nullopt, with_entry.recents}},
+      {"unknown members at both levels",
+       R"({"x":1,"root":"/n","recents":[{"extra":[1,{}],"path":"/n/a.md","name":"a.md","openedAt":5}],"y":{}})",
+       with_entry},
+      {"escaped strings", R"({"root":"C:\\docs \u00e9\ud83d\ude00","recents":[]})",
+       WorkspaceConfig{"C:\\docs \xC3\xA9\xF0\x9F\x98\x80", {}}},
+      {"largest openedAt", R"({"recents":[{"path":"p","name":"p","openedAt":18446744073709551615}]})",
+       WorkspaceConfig{std::nullopt, {recent("p", "p", 18446744073709551615ull)}}},
+      {"entries kept as stored, duplicates included",
+       R"({"recents":[{"path":"p","name":"x","openedAt":1},{"path":"p","name":"x","openedAt":0}]})",
+       WorkspaceConfig{std::nullopt, {recent("p", "x", 1), recent("p", "x", 0)}}},
+      {"empty array", "[]", kDefaults},
+      {"array with root only", R"(["/n"])", WorkspaceConfig{"/n", {}}},
+      {"array with null root", "[null]", kDefaults},
+      {"array with root and recents", R"(["/n",[)" + entry + "]]", with_entry},
+      // Whole file unusable: the defaults, root included.
+      {"empty file", "", kDefaults},
+      {"only white space", "  \n", kDefaults},
+      {"not JSON", "hola", kDefaults},
+      {"truncated", R"({"root":"/n")", kDefaults},
+      {"not UTF-8 inside a string", "{\"root\":\"/n\xE9\"}", kDefaults},
+      {"byte-order mark", "\xEF\xBB\xBF{\"root\":\"/n\"}", kDefaults},
+      {"comment", "{\"root\":\"/n\" /* x */}", kDefaults},
+      {"trailing characters", R"({"root":"/n"} x)", kDefaults},
+      {"two values", R"({"root":"/n"}{})", kDefaults},
+      {"top value a string", R"("/n")", kDefaults},
+      {"top value null", "null", kDefaults},
+      {"array of three", R"(["/n",[],null])", kDefaults},
+      {"root a number", R"({"root":5})", kDefaults},
+      {"root an array inside the array form", R"([["/n"]])", kDefaults},
+      {"recents an object", R"({"root":"/n","recents":{}})", kDefaults},
+      {"recents null", R"({"root":"/n","recents":null})", kDefaults},
+      {"recent not an object", R"({"root":"/n","recents":["/n/a.md"]})", kDefaults},
+      {"recent lacking openedAt", R"({"root":"/n","recents":[{"path":"p","name":"p"}]})", kDefaults},
+      {"recent lacking path", R"({"root":"/n","recents":[{"name":"p","openedAt":1}]})", kDefaults},
+      {"recent lacking name", R"({"root":"/n","recents":[{"path":"p","openedAt":1}]})", kDefaults},
+      {"name not a string", R"({"root":"/n","recents":[{"path":"p","name":null,"openedAt":1}]})", kDefaults},
+      {"negative openedAt", R"({"root":"/n","recents":[{"path":"p","name":"p","openedAt":-1}]})", kDefaults},
+      {"fractional openedAt", R"({"root":"/n","recents":[{"path":"p","name":"p","openedAt":1.5}]})", kDefaults},
+      {"openedAt with exponent", R"({"root":"/n","recents":[{"path":"p","name":"p","openedAt":1e3}]})", kDefaults},
+      {"openedAt beyond 64 bits", R"({"recents":[{"path":"p","name":"p","openedAt":18446744073709551616}]})",
+       kDefaults},
+      {"openedAt a string", R"({"root":"/n","recents":[{"path":"p","name":"p","openedAt":"1"}]})", kDefaults},
+      {"root twice", R"({"root":"/n","root":"/m"})", kDefaults},
+      {"recents twice", R"({"recents":[],"recents":[]})", kDefaults},
+      {"unknown member twice", R"({"root":"/n","x":1,"x":2})", kDefaults},
+      {"member twice in a recent", R"({"recents":[{"path":"p","path":"q","name":"p","openedAt":1}]})", kDefaults},
+  };
+}
+
+class ReadRules : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadRules, ReadsAsExpected) {
+  const ReadCase& c = GetParam();
+  EXPECT_EQ(parse_config(c.bytes), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkspaceStore, ReadRules, ::testing::ValuesIn(read_cases()),
+                         [](const auto& info) {
+                           std::string name;
+                           for (char ch : std::string(info.param.label)) {
+                             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           }
+                           return name;
+                         });
+
+TEST(WorkspaceStore, WritesTheExactText) {
+  struct Case {
+    WorkspaceConfig config;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{}, "{\n  \"root\": null,\n  \"recents\": []\n}"},
+      {{"C:\\Notas \"mías\"", {}}, "{\n  \"root\": \"C:\\\\Notas \\\"mías\\\"\",\n  \"recents\": []\n}"},
+      {{"/n",
+        {recent("/n/a.md", "a.md", 1700000000123), recent("/n/ñ\tb.md", "ñ\tb.md", 0)}},
+       "{\n"
+       "  \"root\": \"/n\",\n"
+       "  \"recents\": [\n"
+       "    {\n"
+       "      \"path\": \"/n/a.md\",\n"
+       "      \"name\": \"a.md\",\n"
+       "      \"openedAt\": 1700000000123\n"
+       "    },\n"
+       "    {\n"
+       "      \"path\": \"/n/ñ\\tb.md\",\n"
+       "      \"name\": \"ñ\\tb.md\",\n"
+       "      \"openedAt\": 0\n"
+       "    }\n"
+       "  ]\n"
+       "}"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = serialize_config(c.config);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(parse_config(text), c.config) << "the written text reads back";
+  }
+}
+
+TEST(WorkspaceStore, NameOfARecentFile) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/home/ana/notas.md", "notas.md"},
+      {"notas.md", "notas.md"},
+      {"docs/notas.md/", "notas.md"},
+      {"a//b.md", "b.md"},
+      {"/", "/"},
+      {"///", "///"},
+      {"/home/..", "/home/.."},
+      {"..", ".."},
+      {"", ""},
+      {"C:\\", "C:\\"},
+      {"C:\\docs\\a.md", "C:\\docs\\a.md"},  // a backslash is part of a name here
+  };
+  for (const auto& [path, name] : cases) EXPECT_EQ(recent_name(path), name) << path;
+}
+
+std::vector<RecentFile> numbered(int count) {
+  std::vector<RecentFile> list;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = std::to_string(i) + ".md";
+    list.push_back(recent("/n/" + name, name, 100 - i));
+  }
+  return list;
+}
+
+TEST(WorkspaceStore, PushingARecentFile) {
+  struct Case {
+    const char* label;
+    std::vector<RecentFile> stored;
+    std::string path;
+    std::vector<RecentFile> expected;
+  };
+  auto ten = numbered(10);
+  std::vector<RecentFile> eleventh{recent("/n/nuevo.md", "nuevo.md", 999)};
+  eleventh.insert(eleventh.end(), ten.begin(), ten.begin() + 9);
+  std::vector<RecentFile> moved{recent("/n/4.md", "4.md", 999)};
+  for (const RecentFile& r : ten) {
+    if (r.path != "/n/4.md") moved.push_back(r);
+  }
+  const std::vector<RecentFile> one{recent("/n/b.md", "b.md", 1)};
+  const Case cases[] = {
+      {"into an empty list", {}, "/n/a.md", {recent("/n/a.md", "a.md", 999)}},
+      {"an eleventh path drops the oldest", ten, "/n/nuevo.md", eleventh},
+      {"a known path moves to the front", ten, "/n/4.md", moved},
+      {"other letter case is another entry", one, "/n/B.md", {recent("/n/B.md", "B.md", 999), one[0]}},
+      {"another spelling is another entry", one, "/n//b.md", {recent("/n//b.md", "b.md", 999), one[0]}},
+      {"the root alone is named by the whole path", one, "/", {recent("/", "/", 999), one[0]}},
+      {"a stored list over the limit is cut", numbered(12), "/n/0.md",
+       [] {
+         auto list = numbered(10);
+         list[0].opened_at = 999;
+         return list;
+       }()},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pushed_recents(c.stored, c.path, 999), c.expected) << c.label;
+  }
+}
+
+}  // namespace
+}  // namespace plumeta::workspace
+
+namespace plumeta::workspace {
+namespace {
+
+// Runs the commands through the bridge with $XDG_CONFIG_HOME pointing into a
+// private folder.
+class WorkspaceCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"XDG_CONFIG_HOME", "HOME"}) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    config_home_ = dir_ / "config";
+    setenv("XDG_CONFIG_HOME", config_home_.c_str(), 1);
+    file_ = config_home_ + "/dev.plumeta.studio/workspace.json";
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+  }
+
+  static bridge::Reply call(std::string_view name, nlohmann::json args = nlohmann::json::object()) {
+    return bridge::handle_command(name, args);
+  }
+  static nlohmann::json value(const bridge::Reply& reply) {
+    EXPECT_TRUE(reply.ok) << reply.json;
+    return nlohmann::json::parse(reply.json);
+  }
+  static std::string failure(const bridge::Reply& reply) {
+    EXPECT_FALSE(reply.ok) << reply.json;
+    return nlohmann::json::parse(reply.json).get<std::string>();
+  }
+
+  TempDir dir_;
+  std::string config_home_;
+  std::string file_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(WorkspaceCommands, ReadingWithoutAFileCreatesNothing) {
+  EXPECT_EQ(call("get_workspace").json, "null");
+  EXPECT_EQ(call("get_recents").json, "[]");
+  EXPECT_FALSE(test::exists(config_home_));
+}
+
+TEST_F(WorkspaceCommands, RoundTrip) {
+  EXPECT_EQ(call("set_workspace", {{"root", "/no/existe"}}).json, "null");
+  EXPECT_EQ(value(call("get_workspace")), "/no/existe");
+  EXPECT_EQ(failure(call("list_tree", {{"root", "/no/existe"}})), "la carpeta raíz no existe: /no/existe");
+
+  const auto before = now_millis();
+  const auto pushed = value(call("push_recent", {{"path", "/no/existe/a.md"}}));
+  const auto after = now_millis();
+  ASSERT_EQ(pushed.size(), 1u);
+  EXPECT_EQ(pushed[0]["path"], "/no/existe/a.md");
+  EXPECT_EQ(pushed[0]["name"], "a.md");
+  EXPECT_GE(pushed[0]["openedAt"].get<std::uint64_t>(), before);
+  EXPECT_LE(pushed[0]["openedAt"].get<std::uint64_t>(), after);
+  const std::string at = std::to_string(pushed[0]["openedAt"].get<std::uint64_t>());
+
+  const std::string wire = R"([{"path":"/no/existe/a.md","name":"a.md","openedAt":)" + at + "}]";
+  EXPECT_EQ(call("get_recents").json, wire) << "members in order, compact";
+  EXPECT_EQ(test::read_bytes(file_),
+            "{\n  \"root\": \"/no/existe\",\n  \"recents\": [\n    {\n      \"path\": \"/no/existe/a.md\",\n"
+            "      \"name\": \"a.md\",\n      \"openedAt\": " + at + "\n    }\n  ]\n}");
+  EXPECT_EQ(test::list_names(config_home_ + "/dev.plumeta.studio"), std::vector<std::string>{"workspace.json"})
+      << "no temporary file is left";
+
+  EXPECT_EQ(call("set_workspace", {{"root", ""}}).json, "null");
+  EXPECT_EQ(call("get_workspace").json, "\"\"");
+  EXPECT_EQ(value(call("get_recents")).size(), 1u) << "set_workspace keeps the recents";
+}
+
+TEST_F(WorkspaceCommands, AnUnusableFileIsReplacedByTheDefaultsPlusTheChange) {
+  test::make_dir(config_home_);
+  test::make_dir(config_home_ + "/dev.plumeta.studio");
+  test::write_bytes(file_, R"({"root":"/n","recents":[{"path":"/n/a.md","name":"a.md"}]})");
+  EXPECT_EQ(call("get_workspace").json, "null");
+  EXPECT_EQ(call("get_recents").json, "[]");
+  const auto pushed = value(call("push_recent", {{"path", "/n/b.md"}}));
+  ASSERT_EQ(pushed.size(), 1u);
+  const auto stored = parse_config(test::read_bytes(file_));
+  EXPECT_EQ(stored.root, std::nullopt);
+  ASSERT_EQ(stored.recents.size(), 1u);
+  EXPECT_EQ(stored.recents[0].path, "/n/b.md");
+}
+
+TEST_F(WorkspaceCommands, AnUnknownMemberIsDroppedByTheNextSave) {
+  test::make_dir(config_home_);
+  test::make_dir(config_home_ + "/dev.plumeta.studio");
+  test::write_bytes(file_, R"({"tema":"oscuro","root":"/n"})");
+  EXPECT_EQ(value(call("get_workspace")), "/n");
+  EXPECT_EQ(call("push_recent", {{"path", "/n/a.md"}}).ok, true);
+  EXPECT_EQ(test::read_bytes(file_).find("tema"), std::string::npos);
+  EXPECT_EQ(value(call("get_workspace")), "/n");
+}
+
+TEST_F(WorkspaceCommands, ConfigDirectoryFallsBackToHome) {
+  const std::string home = dir_ / "casa";
+  setenv("HOME", home.c_str(), 1);
+  for (const char* xdg : {"", "relativa/config"}) {
+    setenv("XDG_CONFIG_HOME", xdg, 1);
+    std::string error;
+    EXPECT_EQ(config_path(&error), home + "/.config/dev.plumeta.studio/workspace.json") << xdg;
+  }
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(call("set_workspace", {{"root", "/n"}}).json, "null");
+  EXPECT_TRUE(test::is_regular_file(home + "/.config/dev.plumeta.studio/workspace.json"));
+}
+
+TEST_F(WorkspaceCommands, SaveFailures) {
+  // The configuration folder cannot be created: a file is in the way.
+  test::write_bytes(config_home_, "");
+  for (const auto& [name, args] : std::vector<std::pair<std::string, nlohmann::json>>{
+           {"set_workspace", {{"root", "/n"}}}, {"push_recent", {{"path", "/n/a.md"}}}}) {
+    EXPECT_EQ(failure(call(name, args)),
+              "no se pudo crear " + config_home_ + "/dev.plumeta.studio: Not a directory (os error 20)")
+        << name;
+  }
+}
+
+TEST_F(WorkspaceCommands, AWriteFailureKeepsTheOldFile) {
+  test::make_dir(config_home_);
+  test::make_dir(config_home_ + "/dev.plumeta.studio", 0555);
+  test::write_bytes(file_, R"({"root":"/n","recents":[]})");
+  const std::string config = config_home_;
+  auto run = test::run_unprivileged([config] {
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const auto reply = bridge::handle_command("set_workspace", {{"root", "/otra"}});
+    return (reply.ok ? "ok " : "failed ") + reply.json;
+  });
+  ASSERT_TRUE(run.ran) << run.problem;
+  EXPECT_EQ(run.output, "failed \"no se pudo escribir " + file_ + ": Permission denied (os error 13)\"");
+  EXPECT_EQ(test::read_bytes(file_), R"({"root":"/n","recents":[]})");
+}
+
+}  // namespace
+}  // namespace plumeta::workspace
