@@ -1,5 +1,6 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, test, vi } from "vitest";
 import { act, render } from "@testing-library/react";
+import fc from "fast-check";
 import { createRef } from "react";
 import { EditorSelection, StateEffect } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
@@ -252,5 +253,29 @@ describe("applyFormat", () => {
     act(() => ref.current!.applyFormat("list"));
     expect(view.state.doc.toString()).toBe("uno\n- dos\ntres");
     expect(spans).toEqual([[4, 4, "- "]]);
+  });
+});
+
+describe("the text reported after each edit", () => {
+  it("always equals the editor's document, also after several changes at once", () => {
+    const { view, onContents } = setup({ id: "doc-1", contents: "a\r\nbc\n😀d" });
+    const unit = fc.constantFrom("x", "\n", "\r", "😀", "");
+    fc.assert(
+      fc.property(fc.array(fc.tuple(fc.nat(), fc.nat(), fc.string({ unit, maxLength: 3 })), { minLength: 1, maxLength: 4 }), (edits) => {
+        const len = view.state.doc.length;
+        const changes = edits.map(([a, b, insert]) => {
+          const from = Math.min(a % (len + 1), b % (len + 1));
+          return { from, to: Math.max(a % (len + 1), b % (len + 1)), insert };
+        });
+        // Changes of one transaction must not overlap: keep the disjoint ones.
+        changes.sort((x, y) => x.from - y.from);
+        const disjoint: typeof changes = [];
+        for (const c of changes) if (disjoint.length === 0 || c.from >= disjoint[disjoint.length - 1]!.to) disjoint.push(c);
+        const tr = view.state.update({ changes: disjoint });
+        view.dispatch(tr);
+        if (tr.docChanged) expect(onContents.mock.lastCall?.[1]).toBe(view.state.doc.toString());
+      }),
+      { numRuns: 200 },
+    );
   });
 });

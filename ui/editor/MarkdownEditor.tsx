@@ -56,9 +56,9 @@ export const externalChange = Annotation.define<boolean>();
 const usable = (v: unknown): v is number => typeof v === "number" && Number.isFinite(v) && v >= 0;
 
 /** Applies one formatting command to the editor as one change and one undo step. */
-export function applyFormatToView(view: EditorView, kind: FormatKind): void {
+export function applyFormatToView(view: EditorView, kind: FormatKind, text?: string): void {
   const state = view.state;
-  const oldText = state.doc.toString();
+  const oldText = text ?? state.doc.toString();
   const main = state.selection.main;
   const out = formatText(kind, { text: oldText, selectionStart: main.from, selectionEnd: main.to });
   view.dispatch({
@@ -68,6 +68,20 @@ export function applyFormatToView(view: EditorView, kind: FormatKind): void {
     userEvent: "input.format",
   });
   view.focus();
+}
+
+/** The text after an update, built from the text before it and the update's changes. */
+export function applyChanges(before: string, update: Pick<ViewUpdate, "changes">): string {
+  const parts: [number, number, string][] = [];
+  update.changes.iterChanges((fromA, toA, _fromB, _toB, inserted) => {
+    parts.push([fromA, toA, inserted.toString()]);
+  });
+  let text = before;
+  for (let i = parts.length - 1; i >= 0; i--) {
+    const [from, to, insert] = parts[i]!;
+    text = text.slice(0, from) + insert + text.slice(to);
+  }
+  return text;
 }
 
 export function MarkdownEditor(props: MarkdownEditorProps) {
@@ -82,8 +96,9 @@ function DocumentEditor({ doc, theme, editorConfig, onContents, onViewState, ref
   // The latest inputs, read by listeners and timers when they run.
   const latest = useRef({ doc, onContents, onViewState });
   latest.current = { doc, onContents, onViewState };
-  // Text the editor is known to hold, to skip comparing whole texts on every render.
-  const knownText = useRef(doc.contents);
+  // The editor's whole text, kept in step with every change: building it from
+  // the document tree on each keystroke costs time proportional to its size.
+  const editorText = useRef(doc.contents);
   const lastEditAt = useRef(Number.NEGATIVE_INFINITY);
   const syncTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
@@ -110,8 +125,8 @@ function DocumentEditor({ doc, theme, editorConfig, onContents, onViewState, ref
     const listener = EditorView.updateListener.of((update: ViewUpdate) => {
       if (update.docChanged) {
         const external = update.transactions.some((tr) => tr.annotation(externalChange));
-        const text = update.state.doc.toString();
-        knownText.current = text;
+        const text = applyChanges(editorText.current, update);
+        editorText.current = text;
         if (!external) {
           lastEditAt.current = Date.now();
           const { doc: d, onContents: cb } = latest.current;
@@ -182,7 +197,7 @@ function DocumentEditor({ doc, theme, editorConfig, onContents, onViewState, ref
   // Take text changed elsewhere (the same document in the other group), but
   // never while the user is typing here.
   useEffect(() => {
-    if (doc.contents === knownText.current) return;
+    if (doc.contents === editorText.current) return;
     const sync = () => {
       syncTimer.current = null;
       const view = viewRef.current;
@@ -193,8 +208,7 @@ function DocumentEditor({ doc, theme, editorConfig, onContents, onViewState, ref
         return;
       }
       const target = latest.current.doc.contents;
-      const current = view.state.doc.toString();
-      knownText.current = current;
+      const current = editorText.current;
       if (target === current) return;
       view.dispatch({
         changes: minimalChange(current, target),
@@ -209,7 +223,7 @@ function DocumentEditor({ doc, theme, editorConfig, onContents, onViewState, ref
     () => ({
       applyFormat(kind: FormatKind) {
         const view = viewRef.current;
-        if (view) applyFormatToView(view, kind);
+        if (view) applyFormatToView(view, kind, editorText.current);
       },
     }),
     [],

@@ -1,6 +1,13 @@
 import { describe, expect, it, test } from "vitest";
 import fc from "fast-check";
-import { cursorPosition, documentStats, formatByteSize, minimalChange, utf8Length } from "./textMeasures";
+import {
+  cursorPosition,
+  documentStats,
+  formatByteSize,
+  minimalChange,
+  utf8Length,
+  utf8LengthByHand,
+} from "./textMeasures";
 
 describe("cursorPosition", () => {
   test.each([
@@ -54,12 +61,21 @@ describe("formatByteSize", () => {
     expect(formatByteSize(text)).toBe(label);
   });
 
-  it("agrees with the encoder's UTF-8 length for any text", () => {
+  it("counts by hand exactly as the encoder does, for any text", () => {
     fc.assert(
       fc.property(fc.string({ unit: "binary" }), (text) => {
-        expect(utf8Length(text)).toBe(new TextEncoder().encode(text).length);
+        expect(utf8Length(text)).toBe(utf8LengthByHand(text));
       }),
     );
+  });
+
+  test.each([
+    ["a".repeat(65535) + "😀", 65539], // a pair across the first chunk boundary
+    ["a".repeat(65535) + "\ud800" + "b", 65539], // an unpaired surrogate there
+    ["ñ".repeat(200000), 400000],
+  ])("counts long texts across chunks (%#)", (text, bytes) => {
+    expect(utf8Length(text)).toBe(bytes);
+    expect(utf8LengthByHand(text)).toBe(bytes);
   });
 });
 

@@ -46,8 +46,33 @@ export function documentStats(text: string): DocumentStats {
   return { words, lines };
 }
 
+const CHUNK = 1 << 16;
+let encoder: TextEncoder | null = null;
+let scratch: Uint8Array | null = null;
+
 /** UTF-8 length of a text; an unpaired surrogate counts as its 3-byte replacement. */
 export function utf8Length(text: string): number {
+  if (typeof TextEncoder === "undefined") return utf8LengthByHand(text);
+  // The native encoder counts far faster than a loop over code units; it
+  // writes the same replacement for unpaired surrogates. Chunks never split
+  // a surrogate pair.
+  encoder ??= new TextEncoder();
+  scratch ??= new Uint8Array(CHUNK * 3);
+  const n = text.length;
+  let bytes = 0;
+  for (let i = 0; i < n; ) {
+    let end = Math.min(i + CHUNK, n);
+    if (end < n) {
+      const c = text.charCodeAt(end - 1);
+      if (c >= 0xd800 && c <= 0xdbff) end--;
+    }
+    bytes += encoder.encodeInto(text.slice(i, end), scratch).written;
+    i = end;
+  }
+  return bytes;
+}
+
+export function utf8LengthByHand(text: string): number {
   let bytes = 0;
   const n = text.length;
   for (let i = 0; i < n; i++) {

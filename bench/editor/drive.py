@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""Drives the benchmark page in MiniBrowser through WebKitWebDriver.
+
+Measures key press → painted frame for our editor and a bare CodeMirror editor
+at several document sizes, checks typing and one formatting command, and takes
+screenshots of the editor with its toolbar in both themes.
+"""
+import base64
+import json
+import statistics
+import sys
+import time
+import urllib.request
+
+DRIVER, PAGE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
+PRESSES = int(sys.argv[4]) if len(sys.argv) > 4 else 40
+MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+SIZES = [("10 KB", 10 * 1024), ("1 MB", 1024 * 1024), ("5 MB", 5 * 1024 * 1024)]
+
+
+def call(method, path, body=None):
+    data = None if body is None else json.dumps(body).encode()
+    req = urllib.request.Request(DRIVER + path, data=data, method=method,
+                                 headers={"Content-Type": "application/json"})
+    with urllib.request.urlopen(req, timeout=300) as resp:
+        return json.loads(resp.read() or b"{}").get("value")
+
+
+def new_session():
+    caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
+        "binary": MINIBROWSER, "args": ["--automation"]}}}}
+    for _ in range(50):
+        try:
+            return call("POST", "/session", caps)["sessionId"]
+        except Exception:  # driver still starting
+            time.sleep(0.2)
+    raise SystemExit("no WebDriver session")
+
+
+sid = new_session()
+S = f"/session/{sid}"
+
+
+def js(script, *args):
+    return call("POST", S + "/execute/sync", {"script": script, "args": list(args)})
+
+
+def press(text):
+    actions = []
+    for ch in text:
+        actions += [{"type": "keyDown", "value": ch}, {"type": "keyUp", "value": ch}]
+    call("POST", S + "/actions", {"actions": [{"type": "key", "id": "kb", "actions": actions}]})
+
+
+def settle(seconds=0.3):
+    time.sleep(seconds)
+
+
+def measure(kind, size):
+    length = js("return bench.mount(arguments[0], arguments[1])", kind, size)
+    settle(1.0 if size > 100000 else 0.3)
+    js("bench.arm(true)")
+    for i in range(PRESSES):
+        press("x")
+        deadline = time.time() + 10
+        while js("return bench.count()") < i + 1 and time.time() < deadline:
+            time.sleep(0.01)
+        settle(0.05)
+    js("bench.arm(false)")
+    samples = js("return bench.samples()")
+    grown = js("return bench.length()") - length
+    if grown != PRESSES:
+        raise SystemExit(f"{kind} at {size} bytes: {grown} of {PRESSES} key presses reached the text")
+    return samples
+
+
+def screenshot(name):
+    png = base64.b64decode(call("GET", S + "/screenshot"))
+    with open(f"{OUT}/{name}", "wb") as f:
+        f.write(png)
+
+
+try:
+    call("POST", S + "/url", {"url": PAGE})
+    call("POST", S + "/window/rect", {"width": 1100, "height": 760})
+
+    # Functional check: typing and one formatting command in the real web view.
+    js("bench.mount('ours', 0)")
+    settle()
+    press("hola")
+    settle()
+    typed = js("return bench.text()")
+    js("bench.select(0, 4)")
+    bold = call("POST", S + "/element", {"using": "css selector", "value": 'button[data-tool="bold"]'})
+    call("POST", S + f"/element/{list(bold.values())[0]}/click", {})
+    settle()
+    formatted = js("return bench.text()")
+    press("!")
+    settle()
+    after = js("return bench.text()")
+    ok = typed == "hola" and formatted == "**hola**" and after == "**hola!**"
+    print(f"check: typed {typed!r}, bold {formatted!r}, then typed {after!r}: {'ok' if ok else 'FAILED'}")
+
+    # Screenshots in both themes, with the computed font and line height.
+    for theme in ("dark", "light"):
+        js("bench.showcase(arguments[0])", theme)
+        settle(0.5)
+        screenshot(f"editor-{theme}.png")
+    print("font-size rule:", js("return [bench.style('.cm-content', 'font-size'), bench.style('.cm-scroller', 'line-height')]"))
+
+    # Key press → painted frame. Rounds alternate the editors to spread drift.
+    print(f"{'document':>9} {'bare (ms)':>10} {'ours (ms)':>10} {'ratio':>6}")
+    worst = 0.0
+    for label, size in SIZES:
+        bare, ours = [], []
+        for _ in range(2):
+            bare += measure("bare", size)
+            ours += measure("ours", size)
+        b, o = statistics.median(bare), statistics.median(ours)
+        worst = max(worst, o / b)
+        print(f"{label:>9} {b:10.2f} {o:10.2f} {o / b:6.2f}  (medians of {len(bare)} presses each;"
+              f" p90 bare {statistics.quantiles(bare, n=10)[-1]:.2f}, ours {statistics.quantiles(ours, n=10)[-1]:.2f})")
+    print(f"worst ratio {worst:.2f} (target ≤ 1.20)")
+    sys.exit(0 if ok else 1)
+finally:
+    try:
+        call("DELETE", S)
+    except Exception:
+        pass
