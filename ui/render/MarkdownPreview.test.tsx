@@ -1,12 +1,12 @@
 import { act, render } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { renderStaticHtml } from "./markdown";
+import { renderMarkdown, renderStaticHtml } from "./markdown";
 
 // Highlighting and diagrams are replaced by controllable stand-ins, so each
 // test decides when background results arrive.
 const stand = vi.hoisted(() => ({
   highlights: [] as Array<{
-    markdown: string;
+    html: string;
     theme: string;
     resolve: (html: string) => void;
     reject: (error: unknown) => void;
@@ -15,8 +15,8 @@ const stand = vi.hoisted(() => ({
 }));
 
 vi.mock("./highlight", () => ({
-  renderHighlightedHtml: (markdown: string, { theme }: { theme: string }) =>
-    new Promise<string>((resolve, reject) => stand.highlights.push({ markdown, theme, resolve, reject })),
+  highlightRenderResult: ({ html }: { html: string }, theme: string) =>
+    new Promise<string>((resolve, reject) => stand.highlights.push({ html, theme, resolve, reject })),
 }));
 
 vi.mock("./diagrams", () => ({
@@ -52,7 +52,7 @@ describe("MarkdownPreview", () => {
     expect(el.className).toBe("plumeta-readable plumeta-serif");
     expect(el.style.fontSize).toBe("15px");
     expect(el.childNodes).toHaveLength(0);
-    expect(stand.highlights[0]).toMatchObject({ markdown: "", theme: "dark" });
+    expect(stand.highlights[0]).toMatchObject({ html: "", theme: "dark" });
   });
 
   it("leaves out the font size and extra class when not given", () => {
@@ -94,7 +94,7 @@ describe("MarkdownPreview", () => {
     await finishHighlight(0, "<p>dark</p>");
     rerender(<MarkdownPreview markdown={CODE_DOC} theme="light" />);
     expect(article(container).innerHTML).toBe(renderStaticHtml(CODE_DOC));
-    expect(stand.highlights[1]).toMatchObject({ markdown: CODE_DOC, theme: "light" });
+    expect(stand.highlights[1]).toMatchObject({ html: renderMarkdown(CODE_DOC).html, theme: "light" });
     await finishHighlight(1, "<p>light</p>");
     expect(article(container).innerHTML).toBe("<p>light</p>");
   });

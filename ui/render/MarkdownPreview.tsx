@@ -1,7 +1,7 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 import { renderDiagrams } from "./diagrams";
-import { renderHighlightedHtml, type ResolvedTheme } from "./highlight";
-import { renderStaticHtml } from "./markdown";
+import { highlightRenderResult, type ResolvedTheme } from "./highlight";
+import { fillPlainCode, renderMarkdown } from "./markdown";
 import "./readable.css";
 
 export interface MarkdownPreviewProps {
@@ -34,7 +34,9 @@ function replaceContent(article: HTMLElement, html: string): void {
  */
 export function MarkdownPreview({ markdown, theme = "dark", className, fontSize }: MarkdownPreviewProps) {
   const articleRef = useRef<HTMLElement>(null);
-  const staticHtml = useMemo(() => renderStaticHtml(markdown), [markdown]);
+  // One parse per text serves both the plain and the highlighted rendering.
+  const rendered = useMemo(() => renderMarkdown(markdown), [markdown]);
+  const staticHtml = useMemo(() => fillPlainCode(rendered), [rendered]);
   const [highlighted, setHighlighted] = useState<HighlightedResult | null>(null);
   const shownHtml =
     highlighted !== null && highlighted.markdown === markdown && highlighted.theme === theme
@@ -48,7 +50,7 @@ export function MarkdownPreview({ markdown, theme = "dark", className, fontSize 
 
   useEffect(() => {
     let current = true;
-    renderHighlightedHtml(markdown, { theme }).then(
+    highlightRenderResult(rendered, theme).then(
       (html) => {
         if (current) setHighlighted({ markdown, theme, html });
       },
@@ -57,7 +59,7 @@ export function MarkdownPreview({ markdown, theme = "dark", className, fontSize 
     return () => {
       current = false;
     };
-  }, [markdown, theme]);
+  }, [markdown, rendered, theme]);
 
   useEffect(() => {
     const article = articleRef.current;

@@ -64,6 +64,7 @@ describe("highlightFence", () => {
     ["dark", "catppuccin-mocha", "#cdd6f4", "#CBA6F7"],
     ["light", "catppuccin-latte", "#4c4f69", "#8839EF"],
   ] as const)("highlights in the %s theme with %s and no background", async (theme, name, text, keyword) => {
+    await highlightFence({ lang: "ts", code: "let warm = 0;\n" }, theme);
     const figure = await highlightFence({ lang: "ts", code: "const a = 1;\n" }, theme);
     expect(figure.startsWith('<figure class="plumeta-code"><figcaption class="plumeta-lang">TS</figcaption>')).toBe(true);
     expect(figure).toContain(`<pre class="plumeta-pre shiki ${name}" style="color:${text}" tabindex="0"><code>`);

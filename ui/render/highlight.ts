@@ -10,6 +10,7 @@ import {
   renderPlainCode,
   wrapCodeFigure,
   type FenceRecord,
+  type RenderResult,
 } from "./markdown";
 
 export type ResolvedTheme = "dark" | "light";
@@ -150,12 +151,16 @@ export async function highlightFence(fence: FenceRecord, theme: ResolvedTheme): 
   }
 }
 
+/** Fills a render result's placeholders with highlighted code figures. */
+export async function highlightRenderResult({ html, fences }: RenderResult, theme: ResolvedTheme): Promise<string> {
+  const figures = await Promise.all(fences.map((fence) => highlightFence(fence, theme)));
+  return fillCodePlaceholders(html, figures);
+}
+
 /** The complete rendering with every code block highlighted in `theme`. */
 export async function renderHighlightedHtml(
   markdown: string | null | undefined,
   options: { theme: ResolvedTheme },
 ): Promise<string> {
-  const { html, fences } = renderMarkdown(markdown);
-  const figures = await Promise.all(fences.map((fence) => highlightFence(fence, options.theme)));
-  return fillCodePlaceholders(html, figures);
+  return highlightRenderResult(renderMarkdown(markdown), options.theme);
 }

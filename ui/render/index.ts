@@ -1,6 +1,8 @@
 export {
   createMarkdownParser,
   escapeHtml,
+  fillCodePlaceholders,
+  fillPlainCode,
   renderDiagramFigure,
   renderMarkdown,
   renderPlainCode,
@@ -13,6 +15,7 @@ export {
   adoptHighlightedPre,
   getHighlighter,
   highlightFence,
+  highlightRenderResult,
   renderHighlightedHtml,
   type ResolvedTheme,
 } from "./highlight";

@@ -126,8 +126,12 @@ export function fillCodePlaceholders(html: string, figures: readonly string[]): 
   return html.replace(CODE_PLACEHOLDER, (_match, index: string) => figures[Number(index)] ?? "");
 }
 
+/** Fills a render result's placeholders with plain code figures. */
+export function fillPlainCode({ html, fences }: RenderResult): string {
+  return fillCodePlaceholders(html, fences.map(renderPlainCode));
+}
+
 /** The complete rendering with plain, escaped code blocks. */
 export function renderStaticHtml(markdown: string | null | undefined): string {
-  const { html, fences } = renderMarkdown(markdown);
-  return fillCodePlaceholders(html, fences.map(renderPlainCode));
+  return fillPlainCode(renderMarkdown(markdown));
 }
