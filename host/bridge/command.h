@@ -1,0 +1,69 @@
+#pragma once
+// What a host command is: a name, the argument keys it declares (in order),
+// and a handler that receives those arguments as text and answers with a JSON
+// value or a failure message. The table of commands is in command_table.cpp.
+
+#include <nlohmann/json.hpp>
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace plumeta::bridge {
+
+// A command's answer: a JSON success value (objects keep the order in which
+// their members were inserted), or a failure message.
+class Outcome {
+ public:
+  static Outcome success(nlohmann::ordered_json value = nullptr) {
+    return Outcome(true, std::move(value), {});
+  }
+  static Outcome failure(std::string message) {
+    return Outcome(false, nullptr, std::move(message));
+  }
+
+  bool ok() const { return ok_; }
+  const nlohmann::ordered_json& value() const { return value_; }
+  const std::string& message() const { return message_; }
+
+ private:
+  Outcome(bool ok, nlohmann::ordered_json value, std::string message)
+      : ok_(ok), value_(std::move(value)), message_(std::move(message)) {}
+  bool ok_;
+  nlohmann::ordered_json value_;
+  std::string message_;
+};
+
+// The declared arguments of one request, already read and checked to be
+// strings. The views point into the request's JSON and stay valid while the
+// handler runs.
+class Args {
+ public:
+  Args(std::span<const std::string_view> keys, std::span<const std::string_view> values)
+      : keys_(keys), values_(values) {}
+
+  // By position in the command's declared keys.
+  std::string_view operator[](std::size_t index) const { return values_[index]; }
+  // By key; the key must be one the command declares.
+  std::string_view operator[](std::string_view key) const;
+  std::size_t size() const { return values_.size(); }
+
+ private:
+  std::span<const std::string_view> keys_;
+  std::span<const std::string_view> values_;
+};
+
+using Handler = Outcome (*)(const Args& args);
+
+struct Command {
+  std::string_view name;
+  std::vector<std::string_view> keys;  // declared argument keys, in order
+  Handler handler;
+};
+
+// Every host command, in table order.
+const std::vector<Command>& command_table();
+
+}  // namespace plumeta::bridge

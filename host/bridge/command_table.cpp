@@ -1,0 +1,26 @@
+// The host's commands: name, declared argument keys in reading order, handler.
+// To add a command, add its line here (the handler answers an Outcome).
+
+#include "bridge/command.h"
+#include "files/file_commands.h"
+#include "office/office.h"
+#include "workspace/store.h"
+#include "workspace/tree.h"
+
+namespace plumeta::bridge {
+
+const std::vector<Command>& command_table() {
+  static const std::vector<Command> table = {
+      {"read_file", {"path"}, files::read_file_command},
+      {"write_file", {"path", "contents"}, files::write_file_command},
+      {"list_tree", {"root"}, workspace::list_tree_command},
+      {"get_workspace", {}, workspace::get_workspace_command},
+      {"set_workspace", {"root"}, workspace::set_workspace_command},
+      {"get_recents", {}, workspace::get_recents_command},
+      {"push_recent", {"path"}, workspace::push_recent_command},
+      {"convert_to_office", {"html", "format", "target"}, office::convert_to_office_command},
+  };
+  return table;
+}
+
+}  // namespace plumeta::bridge

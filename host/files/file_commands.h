@@ -1,0 +1,14 @@
+#pragma once
+// The `read_file` and `write_file` commands as the bridge calls them.
+
+#include "bridge/command.h"
+
+namespace plumeta::files {
+
+// Args: path. Success: {"path": as sent, "contents": the text}.
+bridge::Outcome read_file_command(const bridge::Args& args);
+
+// Args: path, contents. Success: null.
+bridge::Outcome write_file_command(const bridge::Args& args);
+
+}  // namespace plumeta::files
