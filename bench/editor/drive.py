@@ -13,7 +13,8 @@ import time
 import urllib.request
 
 DRIVER, PAGE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
-PRESSES = int(sys.argv[4]) if len(sys.argv) > 4 else 40
+PRESSES = int(sys.argv[4]) if len(sys.argv) > 4 else 20
+ROUNDS = 3
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 SIZES = [("10 KB", 10 * 1024), ("1 MB", 1024 * 1024), ("5 MB", 5 * 1024 * 1024)]
 
@@ -95,7 +96,7 @@ try:
     call("POST", S + f"/element/{list(bold.values())[0]}/click", {})
     settle()
     formatted = js("return bench.text()")
-    press("!")
+    press("\ue014!")  # ArrowRight leaves the selected word, then type after it
     settle()
     after = js("return bench.text()")
     ok = typed == "hola" and formatted == "**hola**" and after == "**hola!**"
@@ -109,18 +110,24 @@ try:
     print("font-size rule:", js("return [bench.style('.cm-content', 'font-size'), bench.style('.cm-scroller', 'line-height')]"))
 
     # Key press → painted frame. Rounds alternate the editors to spread drift.
-    print(f"{'document':>9} {'bare (ms)':>10} {'ours (ms)':>10} {'ratio':>6}")
+    # "bare": CodeMirror's basic setup alone; "bare+md": the same with the
+    # Markdown language our editor must carry; "editor": MarkdownEditor alone;
+    # "pane": the editor pane with the store round trip of every keystroke.
+    print("idle callbacks in this web view:", js("return typeof requestIdleCallback"))
+    kinds = [("bare", "bare"), ("bareMd", "bare+md"), ("editor", "editor"), ("ours", "pane")]
+    print(f"{'document':>9}" + "".join(f"{label:>10}" for _, label in kinds) + "   pane/bare  pane/bare+md  (median ms)")
     worst = 0.0
     for label, size in SIZES:
-        bare, ours = [], []
-        for _ in range(2):
-            bare += measure("bare", size)
-            ours += measure("ours", size)
-        b, o = statistics.median(bare), statistics.median(ours)
-        worst = max(worst, o / b)
-        print(f"{label:>9} {b:10.2f} {o:10.2f} {o / b:6.2f}  (medians of {len(bare)} presses each;"
-              f" p90 bare {statistics.quantiles(bare, n=10)[-1]:.2f}, ours {statistics.quantiles(ours, n=10)[-1]:.2f})")
-    print(f"worst ratio {worst:.2f} (target ≤ 1.20)")
+        runs = {kind: [] for kind, _ in kinds}
+        for _ in range(ROUNDS):
+            for kind, _ in kinds:
+                runs[kind] += measure(kind, size)
+        med = {kind: statistics.median(v) for kind, v in runs.items()}
+        ratio = med["ours"] / med["bare"]
+        worst = max(worst, ratio)
+        print(f"{label:>9}" + "".join(f"{med[k]:10.1f}" for k, _ in kinds)
+              + f"   {ratio:9.2f}  {med['ours'] / med['bareMd']:12.2f}")
+    print(f"{PRESSES * ROUNDS} presses per editor and size; worst pane/bare ratio {worst:.2f} (target ≤ 1.20)")
     sys.exit(0 if ok else 1)
 finally:
     try:

@@ -5,11 +5,13 @@ import { useState } from "react";
 import { flushSync } from "react-dom";
 import { basicSetup } from "codemirror";
 import { EditorView } from "@codemirror/view";
-import { EditorPane, FormatToolbar, type EditorHandle } from "../../ui/editor";
+import { EditorPane, FormatToolbar, MarkdownEditor, type EditorHandle } from "../../ui/editor";
+import { markdown } from "@codemirror/lang-markdown";
+import { languages } from "@codemirror/language-data";
 import "../../ui/settings/app.css";
 import { utf8Length } from "../../ui/editor/textMeasures";
 
-type Kind = "ours" | "bare";
+type Kind = "ours" | "bare" | "bareMd" | "editor";
 
 const CHUNK = [
   "## Sección de prueba",
@@ -92,9 +94,23 @@ function mount(kind: Kind, bytes: number, theme: "dark" | "light" = "dark") {
   unmount();
   document.documentElement.classList.toggle("dark", theme === "dark");
   const text = makeDocument(bytes);
-  if (kind === "bare") {
-    bare = new EditorView({ doc: text, extensions: basicSetup, parent: host });
+  if (kind === "bare" || kind === "bareMd") {
+    const extensions = kind === "bare" ? basicSetup : [basicSetup, markdown({ codeLanguages: languages })];
+    bare = new EditorView({ doc: text, extensions, parent: host });
     bare.dom.style.height = "100%";
+  } else if (kind === "editor") {
+    root = createRoot(host);
+    flushSync(() =>
+      root!.render(
+        <MarkdownEditor
+          doc={{ id: "doc-1", contents: text }}
+          theme="dark"
+          editorConfig={{ fontSize: 12, tabWidth: 2, lineNumbers: true, wordWrap: false, spellcheck: false }}
+          onContents={() => {}}
+          onViewState={() => {}}
+        />,
+      ),
+    );
   } else {
     root = createRoot(host);
     flushSync(() => root!.render(<Ours initial={text} />));

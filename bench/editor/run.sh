@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 here=$(pwd)
 ln -sfn ../../ui/node_modules node_modules
 mkdir -p out
-(cd ../../ui && npx vite build --config "$here/vite.config.ts")
+(cd ../../ui && npx vite build --config "$here/vite.config.mts")
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 web_port=$(free_port)
@@ -21,4 +21,4 @@ driver=$!
 # The driver runs in its own process group (with Xvfb and the browser it starts).
 trap 'kill "$server" 2>/dev/null; kill -- "-$driver" 2>/dev/null || true' EXIT
 
-python3 drive.py "http://127.0.0.1:$driver_port" "http://127.0.0.1:$web_port/index.html" "$here/out" "${PRESSES:-40}"
+python3 drive.py "http://127.0.0.1:$driver_port" "http://127.0.0.1:$web_port/index.html" "$here/out" "${PRESSES:-20}"

@@ -1,7 +1,7 @@
 // The editor pane of a document view: a header with the text size over the source editor.
-import { useMemo } from "react";
+import { useMemo, useRef } from "react";
 import { MarkdownEditor, type MarkdownEditorProps } from "./MarkdownEditor";
-import { formatByteSize } from "./textMeasures";
+import { byteSizeLabel, formatByteSize } from "./textMeasures";
 import "./editor.css";
 
 export interface EditorPaneProps extends MarkdownEditorProps {
@@ -10,8 +10,14 @@ export interface EditorPaneProps extends MarkdownEditorProps {
 }
 
 export function EditorPane({ bordered = false, ...editorProps }: EditorPaneProps) {
+  // Counting a large text takes a while; the editor counts its own changes,
+  // so a text that comes back from our own edit is not counted again.
+  const measured = useRef<{ text: string; bytes: number } | null>(null);
   const contents = editorProps.doc.contents;
-  const size = useMemo(() => formatByteSize(contents), [contents]);
+  const size = useMemo(() => {
+    const known = measured.current;
+    return known && known.text === contents ? byteSizeLabel(known.bytes) : formatByteSize(contents);
+  }, [contents]);
   return (
     <section
       className={`plumeta-editor-pane${bordered ? " plumeta-editor-pane--bordered" : ""}`}
@@ -28,7 +34,12 @@ export function EditorPane({ bordered = false, ...editorProps }: EditorPaneProps
         <span className="plumeta-editor-pane__size">UTF-8 · {size}</span>
       </header>
       <div className="plumeta-editor-pane__body">
-        <MarkdownEditor {...editorProps} />
+        <MarkdownEditor
+          {...editorProps}
+          onTextBytes={(text, bytes) => {
+            measured.current = { text, bytes };
+          }}
+        />
       </div>
     </section>
   );

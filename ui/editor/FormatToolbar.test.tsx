@@ -2,7 +2,9 @@ import { afterEach, beforeAll, describe, expect, it, test, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { FormatToolbar } from "./FormatToolbar";
 import { EditorPane } from "./EditorPane";
-import { installLayoutShims } from "./testing";
+import { installLayoutShims, viewIn } from "./testing";
+import { formatByteSize } from "./textMeasures";
+import { useState } from "react";
 
 beforeAll(installLayoutShims);
 
@@ -116,5 +118,29 @@ describe("EditorPane", () => {
     expect(pane.querySelector('[aria-hidden="true"]')?.textContent).toBe("●");
     rerender(<EditorPane {...props} doc={{ id: "doc-1", contents: "ñ".repeat(512) }} />);
     expect(pane.textContent).toContain("UTF-8 · 1.0 KB");
+  });
+
+  it("follows typing through the store round trip", () => {
+    function Holder() {
+      const [contents, setContents] = useState("a".repeat(1020) + "😀");
+      return (
+        <EditorPane
+          doc={{ id: "doc-1", contents }}
+          theme="light"
+          editorConfig={config}
+          onContents={(_id, text) => setContents(text)}
+          onViewState={() => {}}
+        />
+      );
+    }
+    const { container } = render(<Holder />);
+    const header = () => container.querySelector(".plumeta-editor-pane__size")!.textContent;
+    expect(header()).toBe("UTF-8 · 1.0 KB");
+    const view = viewIn(container);
+    act(() => view.dispatch({ changes: { from: 1021, to: 1022 } })); // cuts the emoji's pair
+    expect(header()).toBe("UTF-8 · 1023 B");
+    act(() => view.dispatch({ changes: { from: 0, insert: "ñ" } }));
+    expect(header()).toBe(`UTF-8 · ${formatByteSize(view.state.doc.toString())}`);
+    expect(header()).toBe("UTF-8 · 1.0 KB");
   });
 });

@@ -10,7 +10,7 @@ import {
   type EditorTheme,
 } from "./editorSetup";
 import { formatText, type FormatKind } from "./formatText";
-import { minimalChange } from "./textMeasures";
+import { minimalChange, utf8Length, utf8LengthDelta, type ChangedSpan } from "./textMeasures";
 
 export type { EditorConfig, EditorTheme } from "./editorSetup";
 
@@ -48,6 +48,11 @@ export interface MarkdownEditorProps {
   onContents: (docId: string, text: string) => void;
   onViewState: (docId: string, report: ViewStateReport) => void;
   ref?: Ref<EditorHandle>;
+  /**
+   * Optional: the editor's text and its UTF-8 size after every change, the
+   * size counted from the changed spans only (for the pane's size label).
+   */
+  onTextBytes?: (text: string, bytes: number) => void;
 }
 
 /** Marks the transaction that takes text changed elsewhere (not reported back). */
@@ -89,16 +94,17 @@ export function MarkdownEditor(props: MarkdownEditorProps) {
   return <DocumentEditor key={props.doc.id} {...props} />;
 }
 
-function DocumentEditor({ doc, theme, editorConfig, onContents, onViewState, ref }: MarkdownEditorProps) {
+function DocumentEditor({ doc, theme, editorConfig, onContents, onViewState, onTextBytes, ref }: MarkdownEditorProps) {
   const hostRef = useRef<HTMLDivElement>(null);
   const viewRef = useRef<EditorView | null>(null);
   const compartment = useRef(createConfigCompartment()).current;
   // The latest inputs, read by listeners and timers when they run.
-  const latest = useRef({ doc, onContents, onViewState });
-  latest.current = { doc, onContents, onViewState };
+  const latest = useRef({ doc, onContents, onViewState, onTextBytes });
+  latest.current = { doc, onContents, onViewState, onTextBytes };
   // The editor's whole text, kept in step with every change: building it from
   // the document tree on each keystroke costs time proportional to its size.
   const editorText = useRef(doc.contents);
+  const editorBytes = useRef<number | null>(null);
   const lastEditAt = useRef(Number.NEGATIVE_INFINITY);
   const syncTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
@@ -127,6 +133,25 @@ function DocumentEditor({ doc, theme, editorConfig, onContents, onViewState, ref
         const external = update.transactions.some((tr) => tr.annotation(externalChange));
         const text = applyChanges(editorText.current, update);
         editorText.current = text;
+        const measure = latest.current.onTextBytes;
+        if (measure) {
+          const spans: ChangedSpan[] = [];
+          update.changes.iterChanges((fromA, toA, fromB, toB) => spans.push({ fromA, toA, fromB, toB }));
+          const before = update.startState.doc;
+          const after = update.state.doc;
+          editorBytes.current =
+            editorBytes.current === null
+              ? utf8Length(text)
+              : editorBytes.current +
+                utf8LengthDelta(
+                  spans,
+                  before.length,
+                  after.length,
+                  (a, b) => before.sliceString(a, b),
+                  (a, b) => after.sliceString(a, b),
+                );
+          measure(text, editorBytes.current);
+        }
         if (!external) {
           lastEditAt.current = Date.now();
           const { doc: d, onContents: cb } = latest.current;
@@ -146,6 +171,7 @@ function DocumentEditor({ doc, theme, editorConfig, onContents, onViewState, ref
       ],
     });
     viewRef.current = view;
+    if (onTextBytes) editorBytes.current = utf8Length(doc.contents);
     view.scrollDOM.addEventListener("scroll", trigger, { passive: true });
 
     // Restore where the user was.

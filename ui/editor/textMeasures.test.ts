@@ -1,5 +1,6 @@
 import { describe, expect, it, test } from "vitest";
 import fc from "fast-check";
+import { ChangeSet, Text } from "@codemirror/state";
 import {
   cursorPosition,
   documentStats,
@@ -7,6 +8,7 @@ import {
   minimalChange,
   utf8Length,
   utf8LengthByHand,
+  utf8LengthDelta,
 } from "./textMeasures";
 
 describe("cursorPosition", () => {
@@ -100,6 +102,30 @@ describe("minimalChange", () => {
         expect(0 <= from && from <= to && to <= a.length).toBe(true);
         expect(a.slice(0, from) + insert + a.slice(to)).toBe(b);
       }),
+    );
+  });
+});
+
+describe("utf8LengthDelta", () => {
+  it("adds up to the size of the changed text, surrogate pairs cut by changes included", () => {
+    const unit = fc.constantFrom("a", "ñ", "€", "😀", "\ud83d", "\ude00", "\n");
+    const edit = fc.tuple(fc.nat(), fc.nat(), fc.string({ unit, maxLength: 3 }));
+    fc.assert(
+      fc.property(fc.string({ unit, maxLength: 12 }), fc.array(edit, { maxLength: 4 }), (text, edits) => {
+        const len = text.length;
+        const specs = edits
+          .map(([a, b, insert]) => ({ from: Math.min(a % (len + 1), b % (len + 1)), to: Math.max(a % (len + 1), b % (len + 1)), insert }))
+          .sort((x, y) => x.from - y.from);
+        const disjoint: typeof specs = [];
+        for (const c of specs) if (disjoint.length === 0 || c.from >= disjoint[disjoint.length - 1]!.to) disjoint.push(c);
+        const changes = ChangeSet.of(disjoint, len);
+        const next = changes.apply(Text.of(text.split("\n"))).toString();
+        const spans: { fromA: number; toA: number; fromB: number; toB: number }[] = [];
+        changes.iterChanges((fromA, toA, fromB, toB) => spans.push({ fromA, toA, fromB, toB }));
+        const delta = utf8LengthDelta(spans, len, next.length, (a, b) => text.slice(a, b), (a, b) => next.slice(a, b));
+        expect(utf8Length(text) + delta).toBe(utf8Length(next));
+      }),
+      { numRuns: 1000 },
     );
   });
 });

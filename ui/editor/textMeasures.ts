@@ -92,9 +92,50 @@ export function utf8LengthByHand(text: string): number {
 
 /** Size label of the editor pane header: "1023 B", "1.0 KB", "1.5 KB". */
 export function formatByteSize(text: string): string {
-  const bytes = utf8Length(text);
+  return byteSizeLabel(utf8Length(text));
+}
+
+export function byteSizeLabel(bytes: number): string {
   if (bytes < 1024) return `${bytes} B`;
   return `${(bytes / 1024).toFixed(1)} KB`;
+}
+
+/** A replaced span: [from, to) of the old text became [fromB, toB) of the new one. */
+export interface ChangedSpan {
+  fromA: number;
+  toA: number;
+  fromB: number;
+  toB: number;
+}
+
+/**
+ * How many UTF-8 bytes a set of changes adds (negative: removes), reading only
+ * around the changed spans. Each span is widened by one code unit on each side
+ * so that surrogate pairs cut by a span's edge are counted as in the whole
+ * text; spans whose widened windows meet are counted together.
+ */
+export function utf8LengthDelta(
+  spans: readonly ChangedSpan[],
+  oldLength: number,
+  newLength: number,
+  sliceOld: (from: number, to: number) => string,
+  sliceNew: (from: number, to: number) => string,
+): number {
+  let delta = 0;
+  let i = 0;
+  while (i < spans.length) {
+    const first = spans[i]!;
+    let last = first;
+    let j = i + 1;
+    while (j < spans.length && spans[j]!.fromA < last.toA + 2) last = spans[j++]!;
+    const a0 = Math.max(0, first.fromA - 1);
+    const a1 = Math.min(oldLength, last.toA + 1);
+    const b0 = first.fromB - (first.fromA - a0);
+    const b1 = Math.min(newLength, last.toB + (a1 - last.toA));
+    delta += utf8Length(sliceNew(b0, b1)) - utf8Length(sliceOld(a0, a1));
+    i = j;
+  }
+  return delta;
 }
 
 /** The single replacement that turns `a` into `b`, trimmed to what actually differs. */
