@@ -278,7 +278,7 @@ TEST(Bridge, InjectedWriteFaultIsTheCommandsFailure) {
 
 // ---- The command table -----------------------------------------------------
 
-TEST(CommandTable, DeclaresKeysInReadingOrder) {
+TEST(BridgeCommandTable, DeclaresKeysInReadingOrder) {
   const auto& table = plumeta::bridge::command_table();
   auto keys_of = [&](std::string_view name) {
     for (const auto& c : table) {
@@ -293,7 +293,7 @@ TEST(CommandTable, DeclaresKeysInReadingOrder) {
   }
 }
 
-TEST(CommandTable, FailureRepliesAreOneJsonString) {
+TEST(BridgeCommandTable, FailureRepliesAreOneJsonString) {
   const plumeta::bridge::Reply reply =
       plumeta::bridge::encode_reply(plumeta::bridge::Outcome::failure("a\nb \"c\""));
   EXPECT_FALSE(reply.ok);
@@ -301,7 +301,7 @@ TEST(CommandTable, FailureRepliesAreOneJsonString) {
   EXPECT_TRUE(json::parse(reply.json).is_string());
 }
 
-TEST(CommandTable, SuccessObjectsKeepMemberOrderAndAreCompact) {
+TEST(BridgeCommandTable, SuccessObjectsKeepMemberOrderAndAreCompact) {
   nlohmann::ordered_json node = nlohmann::ordered_json::object();
   node["name"] = "a";
   node["path"] = "/r/a";

@@ -47,9 +47,9 @@ struct OsErrorCase {
   const char* text;
 };
 
-class OsErrorText : public testing::TestWithParam<OsErrorCase> {};
+class FilesOsErrorText : public testing::TestWithParam<OsErrorCase> {};
 
-TEST_P(OsErrorText, IsSystemMessageWithCode) {
+TEST_P(FilesOsErrorText, IsSystemMessageWithCode) {
   EXPECT_EQ(files::os_error_text(GetParam().code), GetParam().text);
   const auto error = files::IoError::from_os(GetParam().code);
   EXPECT_EQ(error.os_code(), GetParam().code);
@@ -57,7 +57,7 @@ TEST_P(OsErrorText, IsSystemMessageWithCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Codes, OsErrorText,
+    Codes, FilesOsErrorText,
     testing::Values(OsErrorCase{ENOENT, "No such file or directory (os error 2)"},
                     OsErrorCase{EACCES, "Permission denied (os error 13)"},
                     OsErrorCase{EPERM, "Operation not permitted (os error 1)"},
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OsErrorCase{ENOSPC, "No space left on device (os error 28)"},
                     OsErrorCase{99999, "Unknown error 99999 (os error 99999)"}));
 
-TEST(IoError, FixedTextsHaveNoCode) {
+TEST(FilesIoError, FixedTextsHaveNoCode) {
   const auto error = files::IoError::from_text(files::kNoParentText);
   EXPECT_EQ(error.os_code(), 0);
   EXPECT_EQ(error.text(), "la ruta no tiene directorio padre");
@@ -83,16 +83,16 @@ struct ParentCase {
 
 void PrintTo(const ParentCase& c, std::ostream* os) { *os << '"' << c.path << '"'; }
 
-class ParentDirectory : public testing::TestWithParam<ParentCase> {};
+class FilesParentDirectory : public testing::TestWithParam<ParentCase> {};
 
-TEST_P(ParentDirectory, IsPathWithoutLastComponent) {
+TEST_P(FilesParentDirectory, IsPathWithoutLastComponent) {
   const auto parent = files::parent_directory(GetParam().path);
   ASSERT_EQ(parent.has_value(), GetParam().parent.has_value());
   if (parent) EXPECT_EQ(*parent, *GetParam().parent);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Paths, ParentDirectory,
+    Paths, FilesParentDirectory,
     testing::Values(ParentCase{"", std::nullopt}, ParentCase{"/", std::nullopt},
                     ParentCase{"//", std::nullopt}, ParentCase{"/.", std::nullopt},
                     ParentCase{"nota.md", ""}, ParentCase{"nota.md/", ""}, ParentCase{".", ""},
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ParentCase{"/home/u//doc//nota.md", "/home/u//doc"},
                     ParentCase{"a\\b", ""}));  // "\" is an ordinary character here
 
-TEST(TempFileName, HasPidAndNanosecondsSinceEpoch) {
+TEST(FilesTempFileName, HasPidAndNanosecondsSinceEpoch) {
   using namespace std::chrono;
   const system_clock::time_point epoch{};
   EXPECT_EQ(files::temp_file_name(4242, epoch + nanoseconds(5)), ".plumeta-tmp-4242-5.tmp");
@@ -125,16 +125,16 @@ struct Utf8Case {
 
 void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.label; }
 
-class Utf8Validation : public testing::TestWithParam<Utf8Case> {};
+class FilesUtf8 : public testing::TestWithParam<Utf8Case> {};
 
-TEST_P(Utf8Validation, MatchesWellFormedness) {
+TEST_P(FilesUtf8, MatchesWellFormedness) {
   EXPECT_EQ(files::is_valid_utf8(GetParam().bytes), GetParam().valid);
   // The same bytes after a long ASCII run (the eight-byte fast path).
   EXPECT_EQ(files::is_valid_utf8(std::string(37, 'a') + GetParam().bytes), GetParam().valid);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sequences, Utf8Validation,
+    Sequences, FilesUtf8,
     testing::Values(
         Utf8Case{"empty", "", true}, Utf8Case{"ascii", "hola\r\n", true},
         Utf8Case{"nul", std::string("a\0b", 3), true}, Utf8Case{"two_bytes", "\xC3\xA9", true},
@@ -165,9 +165,9 @@ struct ReadCase {
 
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.label; }
 
-class ReadFile : public testing::TestWithParam<ReadCase> {};
+class FilesRead : public testing::TestWithParam<ReadCase> {};
 
-TEST_P(ReadFile, ReturnsBytesUnchangedOrRefusesNonUtf8) {
+TEST_P(FilesRead, ReturnsBytesUnchangedOrRefusesNonUtf8) {
   TempDir dir;
   const std::string path = dir / "nota.md";
   write_bytes(path, GetParam().on_disk);
@@ -184,7 +184,7 @@ TEST_P(ReadFile, ReturnsBytesUnchangedOrRefusesNonUtf8) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Contents, ReadFile,
+    Contents, FilesRead,
     testing::Values(ReadCase{"empty", "", true},
                     ReadCase{"bom_kept", "\xEF\xBB\xBF# Título\n", true},
                     ReadCase{"crlf_kept", "uno\r\ndos\r\n", true},
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"surrogate", "\xED\xA0\x80", false}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(ReadFile, BomComesBackAsFirstCharacter) {
+TEST(FilesRead, BomComesBackAsFirstCharacter) {
   TempDir dir;
   const std::string path = dir / "bom.md";
   write_bytes(path, "\xEF\xBB\xBFhola");
@@ -206,27 +206,27 @@ TEST(ReadFile, BomComesBackAsFirstCharacter) {
   EXPECT_EQ(out.contents.substr(0, 3), "\uFEFF");
 }
 
-TEST(ReadFile, MissingFile) {
+TEST(FilesRead, MissingFile) {
   TempDir dir;
   const std::string path = dir / "falta.md";
   EXPECT_EQ(read_message(path), "no se pudo leer " + path + ": No such file or directory (os error 2)");
 }
 
-TEST(ReadFile, FolderFailsWithSystemMessage) {
+TEST(FilesRead, FolderFailsWithSystemMessage) {
   TempDir dir;
   EXPECT_EQ(read_message(dir.path()), "no se pudo leer " + dir.path() + ": Is a directory (os error 21)");
   EXPECT_EQ(read_message(dir.path() + "/"),
             "no se pudo leer " + dir.path() + "/: Is a directory (os error 21)");
 }
 
-TEST(ReadFile, PathThroughAFileFails) {
+TEST(FilesRead, PathThroughAFileFails) {
   TempDir dir;
   write_bytes(dir / "a.md", "x");
   const std::string path = dir / "a.md/b.md";
   EXPECT_EQ(read_message(path), "no se pudo leer " + path + ": Not a directory (os error 20)");
 }
 
-TEST(ReadFile, FifoFailsAtOnceInsteadOfBlocking) {
+TEST(FilesRead, FifoFailsAtOnceInsteadOfBlocking) {
   TempDir dir;
   const std::string path = dir / "tubo";
   plumeta::test::make_fifo(path);
@@ -241,20 +241,20 @@ TEST(ReadFile, FifoFailsAtOnceInsteadOfBlocking) {
   EXPECT_EQ(pending.get(), "no se pudo leer " + path + ": Invalid argument (os error 22)");
 }
 
-TEST(ReadFile, DevicesAreRefused) {
+TEST(FilesRead, DevicesAreRefused) {
   // An endless device would otherwise be read until memory runs out.
   EXPECT_EQ(read_message("/dev/zero"), "no se pudo leer /dev/zero: Invalid argument (os error 22)");
   EXPECT_EQ(read_message("/dev/null"), "no se pudo leer /dev/null: Invalid argument (os error 22)");
 }
 
-TEST(ReadFile, ReadsToEndWhenSizeIsUnknown) {
+TEST(FilesRead, ReadsToEndWhenSizeIsUnknown) {
   // Files under /proc report a size of 0 but have content.
   std::string out;
   ASSERT_FALSE(files::read_bytes("/proc/self/status", out));
   EXPECT_NE(out.find("Pid:"), std::string::npos);
 }
 
-TEST(ReadFile, FollowsSymbolicLinks) {
+TEST(FilesRead, FollowsSymbolicLinks) {
   TempDir dir;
   write_bytes(dir / "real.md", "real");
   ASSERT_EQ(::symlink("real.md", (dir / "enlace.md").c_str()), 0);
@@ -264,12 +264,12 @@ TEST(ReadFile, FollowsSymbolicLinks) {
   EXPECT_EQ(out.contents, "real");
 }
 
-TEST(ReadFile, NulInPathIsRefused) {
+TEST(FilesRead, NulInPathIsRefused) {
   const std::string path("/tmp/a\0b", 8);
   EXPECT_EQ(read_message(path), "no se pudo leer " + path + ": file name contained an unexpected NUL byte");
 }
 
-TEST(ReadFile, PermissionDeniedAsUnprivilegedUser) {
+TEST(FilesRead, PermissionDeniedAsUnprivilegedUser) {
   TempDir dir;
   const std::string path = dir / "secreto.md";
   write_bytes(path, "no");
@@ -288,9 +288,9 @@ struct RoundTripCase {
 
 void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.label; }
 
-class WriteFileRoundTrip : public testing::TestWithParam<RoundTripCase> {};
+class FilesWriteRoundTrip : public testing::TestWithParam<RoundTripCase> {};
 
-TEST_P(WriteFileRoundTrip, BytesOnDiskAreTheContents) {
+TEST_P(FilesWriteRoundTrip, BytesOnDiskAreTheContents) {
   TempDir dir;
   const std::string path = dir / "nota.md";
   for (const bool existing : {false, true}) {
@@ -308,7 +308,7 @@ TEST_P(WriteFileRoundTrip, BytesOnDiskAreTheContents) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Contents, WriteFileRoundTrip,
+    Contents, FilesWriteRoundTrip,
     testing::Values(RoundTripCase{"empty", ""}, RoundTripCase{"bom", "\xEF\xBB\xBF# Hola\n"},
                     RoundTripCase{"crlf", "uno\r\ndos\r\n"},
                     RoundTripCase{"lone_cr_and_mixed", "a\rb\nc\r\n"},
@@ -320,9 +320,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- write_file: failures that leave nothing behind -------------------------
 
-class WriteFileNoParent : public testing::TestWithParam<const char*> {};
+class FilesWriteNoParent : public testing::TestWithParam<const char*> {};
 
-TEST_P(WriteFileNoParent, FailsAndCreatesNothing) {
+TEST_P(FilesWriteNoParent, FailsAndCreatesNothing) {
   TempDir dir;
   plumeta::test::ScopedCwd cwd(dir.path());
   const std::string path = GetParam();
@@ -330,10 +330,10 @@ TEST_P(WriteFileNoParent, FailsAndCreatesNothing) {
   EXPECT_TRUE(list_names(dir.path()).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, WriteFileNoParent,
+INSTANTIATE_TEST_SUITE_P(Paths, FilesWriteNoParent,
                          testing::Values("nota.md", "nota.md/", "", ".", "./", "..", "/", "sub/."));
 
-TEST(WriteFile, MissingFolderIsNotCreated) {
+TEST(FilesWrite, MissingFolderIsNotCreated) {
   TempDir dir;
   for (const std::string path : {dir / "falta/nota.md", dir / "falta/más/nota.md"}) {
     EXPECT_EQ(write_message(path, "x"),
@@ -342,7 +342,7 @@ TEST(WriteFile, MissingFolderIsNotCreated) {
   EXPECT_TRUE(list_names(dir.path()).empty());
 }
 
-TEST(WriteFile, ParentIsAFile) {
+TEST(FilesWrite, ParentIsAFile) {
   TempDir dir;
   write_bytes(dir / "a.md", "a");
   const std::string path = dir / "a.md/nota.md";
@@ -350,7 +350,7 @@ TEST(WriteFile, ParentIsAFile) {
   EXPECT_EQ(list_names(dir.path()), Names{"a.md"});
 }
 
-TEST(WriteFile, RelativePathIsResolvedAgainstWorkingFolder) {
+TEST(FilesWrite, RelativePathIsResolvedAgainstWorkingFolder) {
   TempDir dir;
   plumeta::test::make_dir(dir / "sub");
   plumeta::test::ScopedCwd cwd(dir.path());
@@ -360,7 +360,7 @@ TEST(WriteFile, RelativePathIsResolvedAgainstWorkingFolder) {
 
 // Renaming over a folder fails: the temporary file is deleted and the folder
 // is untouched.
-TEST(WriteFile, RenameOverAFolderDeletesTheTemporaryFile) {
+TEST(FilesWrite, RenameOverAFolderDeletesTheTemporaryFile) {
   TempDir dir;
   for (const bool non_empty : {true, false}) {
     const std::string target = dir / (non_empty ? "llena" : "vacía");
@@ -377,7 +377,7 @@ TEST(WriteFile, RenameOverAFolderDeletesTheTemporaryFile) {
   EXPECT_EQ(list_names(dir.path()), (Names{"llena", "vacía"}));
 }
 
-TEST(WriteFile, TrailingSlashOnAFileName) {
+TEST(FilesWrite, TrailingSlashOnAFileName) {
   TempDir dir;
   write_bytes(dir / "nota.md", "viejo");
   const std::string path = dir / "nota.md/";
@@ -386,7 +386,7 @@ TEST(WriteFile, TrailingSlashOnAFileName) {
   EXPECT_EQ(list_names(dir.path()), Names{"nota.md"});
 }
 
-TEST(WriteFile, SymbolicLinkIsReplacedNotFollowed) {
+TEST(FilesWrite, SymbolicLinkIsReplacedNotFollowed) {
   TempDir dir;
   write_bytes(dir / "real.md", "real");
   ASSERT_EQ(::symlink("real.md", (dir / "enlace.md").c_str()), 0);
@@ -396,7 +396,7 @@ TEST(WriteFile, SymbolicLinkIsReplacedNotFollowed) {
   EXPECT_EQ(read_bytes(dir / "real.md"), "real");
 }
 
-TEST(WriteFile, NewFileDoesNotInheritOldPermissions) {
+TEST(FilesWrite, NewFileDoesNotInheritOldPermissions) {
   TempDir dir;
   const std::string path = dir / "nota.md";
   write_bytes(path, "viejo");
@@ -415,7 +415,7 @@ TEST(WriteFile, NewFileDoesNotInheritOldPermissions) {
 // sticky folder where the target belongs to someone else (the rename is
 // refused after the temporary file was written: it is deleted again).
 
-TEST(WriteFilePermissions, ReadOnlyFileInWritableFolderIsReplaced) {
+TEST(FilesWritePermissions, ReadOnlyFileInWritableFolderIsReplaced) {
   TempDir dir;
   const std::string folder = dir / "mía";
   plumeta::test::make_dir(folder, 0755);
@@ -435,7 +435,7 @@ TEST(WriteFilePermissions, ReadOnlyFileInWritableFolderIsReplaced) {
   EXPECT_EQ(list_names(folder), Names{"nota.md"});
 }
 
-TEST(WriteFilePermissions, ReadOnlyFolderRefusesAndKeepsTarget) {
+TEST(FilesWritePermissions, ReadOnlyFolderRefusesAndKeepsTarget) {
   TempDir dir;
   const std::string folder = dir / "solo-lectura";
   plumeta::test::make_dir(folder, 0755);
@@ -450,7 +450,7 @@ TEST(WriteFilePermissions, ReadOnlyFolderRefusesAndKeepsTarget) {
   EXPECT_EQ(list_names(folder), Names{"nota.md"});
 }
 
-TEST(WriteFilePermissions, RefusedRenameDeletesTemporaryAndKeepsTarget) {
+TEST(FilesWritePermissions, RefusedRenameDeletesTemporaryAndKeepsTarget) {
   if (!plumeta::test::running_as_root()) {
     GTEST_SKIP() << "needs root to own a target that the test user may not replace";
   }
@@ -583,9 +583,9 @@ struct FaultCase {
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.label; }
 
-class WriteAtomicFault : public testing::TestWithParam<FaultCase> {};
+class FilesWriteAtomicFault : public testing::TestWithParam<FaultCase> {};
 
-TEST_P(WriteAtomicFault, TargetUntouchedAndTemporaryFileAsStated) {
+TEST_P(FilesWriteAtomicFault, TargetUntouchedAndTemporaryFileAsStated) {
   TempDir dir;
   const std::string target = dir / "nota.md";
   write_bytes(target, "contenido anterior");
@@ -622,7 +622,7 @@ TEST_P(WriteAtomicFault, TargetUntouchedAndTemporaryFileAsStated) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Faults, WriteAtomicFault,
+    Faults, FilesWriteAtomicFault,
     testing::Values(
         FaultCase{"create_fails", Fault::kOpen, "Permission denied (os error 13)", Left::kNothing},
         FaultCase{"write_fails_part_way", Fault::kWriteAfterHalf, "Input/output error (os error 5)",
@@ -642,7 +642,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Permission denied (os error 13)", Left::kFullTemp}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(WriteAtomic, StepsRunInOrderOnATemporaryFileBesideTheTarget) {
+TEST(FilesWriteAtomic, StepsRunInOrderOnATemporaryFileBesideTheTarget) {
   TempDir dir;
   const std::string target = dir / "nota.md";
   ScriptedOps ops;
@@ -657,7 +657,7 @@ TEST(WriteAtomic, StepsRunInOrderOnATemporaryFileBesideTheTarget) {
   EXPECT_EQ(list_names(dir.path()), Names{"nota.md"});
 }
 
-TEST(WriteAtomic, RootFolderTargetJoinsWithoutDoubleSlash) {
+TEST(FilesWriteAtomic, RootFolderTargetJoinsWithoutDoubleSlash) {
   ScriptedOps ops(Fault::kOpen);  // stop before anything is created
   ops.fixed_pid = 1;
   ops.fixed_now = std::chrono::system_clock::time_point{};
@@ -665,7 +665,7 @@ TEST(WriteAtomic, RootFolderTargetJoinsWithoutDoubleSlash) {
   EXPECT_EQ(ops.log, (std::vector<std::string>{"open /.plumeta-tmp-1-0.tmp"}));
 }
 
-TEST(WriteAtomic, EmptyDataMakesNoWriteCall) {
+TEST(FilesWriteAtomic, EmptyDataMakesNoWriteCall) {
   TempDir dir;
   ScriptedOps ops;
   ASSERT_FALSE(files::write_atomic(dir / "vacía.md", "", ops));
@@ -673,7 +673,7 @@ TEST(WriteAtomic, EmptyDataMakesNoWriteCall) {
   EXPECT_EQ(read_bytes(dir / "vacía.md"), "");
 }
 
-TEST(WriteAtomic, InterruptedCallsAreRetried) {
+TEST(FilesWriteAtomic, InterruptedCallsAreRetried) {
   TempDir dir;
   ScriptedOps ops;
   ops.interrupt_each_step_once();
@@ -682,7 +682,7 @@ TEST(WriteAtomic, InterruptedCallsAreRetried) {
   EXPECT_EQ(list_names(dir.path()), Names{"nota.md"});
 }
 
-TEST(WriteAtomic, ShortWritesAreContinued) {
+TEST(FilesWriteAtomic, ShortWritesAreContinued) {
   TempDir dir;
   ScriptedOps ops;
   ops.max_chunk = 7;
@@ -692,7 +692,7 @@ TEST(WriteAtomic, ShortWritesAreContinued) {
   EXPECT_EQ(read_bytes(dir / "nota.md"), data);
 }
 
-TEST(WriteAtomic, ExistingTemporaryFileIsTruncated) {
+TEST(FilesWriteAtomic, ExistingTemporaryFileIsTruncated) {
   TempDir dir;
   ScriptedOps ops;
   ops.fixed_pid = 5;
@@ -703,7 +703,7 @@ TEST(WriteAtomic, ExistingTemporaryFileIsTruncated) {
   EXPECT_EQ(list_names(dir.path()), Names{"nota.md"});
 }
 
-TEST(WriteAtomic, LeftoverTemporaryFileIsNamedFromPidAndClock) {
+TEST(FilesWriteAtomic, LeftoverTemporaryFileIsNamedFromPidAndClock) {
   TempDir dir;
   ScriptedOps ops(Fault::kFsync);  // the real pid and clock
   const auto before = std::chrono::system_clock::now();
@@ -724,7 +724,7 @@ TEST(WriteAtomic, LeftoverTemporaryFileIsNamedFromPidAndClock) {
                        duration_cast<nanoseconds>(after.time_since_epoch()).count()));
 }
 
-TEST(WriteAtomic, SuccessiveSavesUseDistinctTemporaryNames) {
+TEST(FilesWriteAtomic, SuccessiveSavesUseDistinctTemporaryNames) {
   TempDir dir;
   ScriptedOps ops;
   ASSERT_FALSE(files::write_atomic(dir / "a.md", "1", ops));
@@ -734,7 +734,7 @@ TEST(WriteAtomic, SuccessiveSavesUseDistinctTemporaryNames) {
   EXPECT_EQ(read_bytes(dir / "a.md"), "2");
 }
 
-TEST(WriteAtomic, AcceptsAnyBytes) {
+TEST(FilesWriteAtomic, AcceptsAnyBytes) {
   // The workspace store and exports may write bytes that are not text.
   TempDir dir;
   const std::string data("\xE9\x00\xFF", 3);
@@ -742,7 +742,7 @@ TEST(WriteAtomic, AcceptsAnyBytes) {
   EXPECT_EQ(read_bytes(dir / "datos.bin"), data);
 }
 
-TEST(WriteAtomic, NulInPath) {
+TEST(FilesWriteAtomic, NulInPath) {
   TempDir dir;
   // In the folder part: nothing is created.
   const auto in_folder = files::write_atomic(dir.path() + std::string("/a\0b/c.md", 9), "x");
@@ -756,7 +756,7 @@ TEST(WriteAtomic, NulInPath) {
   EXPECT_TRUE(list_names(dir.path()).empty());
 }
 
-TEST(WriteAtomic, TenMegabytesRoundTrip) {
+TEST(FilesWriteAtomic, TenMegabytesRoundTrip) {
   TempDir dir;
   std::string data;
   data.reserve(10 << 20);
