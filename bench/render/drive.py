@@ -43,11 +43,10 @@ def table(result):
     for u in result["updates"]:
         print(f"{u['bytes'] / 1024:>7.0f}KB {u['fences']:>6} {u['bare']:>9.2f} {u['staticUpdate']:>10.2f} "
               f"{u['staticUpdate'] / u['bare']:>5.2f}x {u['withLayout']:>11.2f} {u['withLayout'] / u['bare']:>5.2f}x")
-    bare = {round(u["bytes"] / 1024): u["bare"] for u in result["updates"]}
     print("time until the highlighted rendering is shown (ms, and as a multiple of the bare render):")
     print(f"{'size':>9} {'first (cold)':>13} {'after edit':>11} {'theme switch':>13}")
-    for h in result["highlight"]:
-        b = bare.get(round(h["bytes"] / 1024)) or 1.0
+    for h, u in zip(result["highlight"], result["updates"]):
+        b = u["bare"] or 1.0
         print(f"{h['bytes'] / 1024:>7.0f}KB {h['first']:>8.0f} {h['first'] / b:>4.0f}x "
               f"{h['edit']:>6.0f} {h['edit'] / b:>4.0f}x {h['themeSwitch']:>8.0f} {h['themeSwitch'] / b:>4.0f}x")
     over = [u for u in result["updates"] if u["staticUpdate"] > 2 * u["bare"]]

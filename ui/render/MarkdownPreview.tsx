@@ -23,7 +23,7 @@ function replaceContent(article: HTMLElement, html: string): void {
   const doc = article.ownerDocument;
   const fragment = doc.createDocumentFragment();
   for (const node of Array.from(parsed.body.childNodes)) {
-    fragment.append(doc.adoptNode(node));
+    fragment.append(doc.importNode(node, true));
   }
   article.replaceChildren(fragment);
 }

@@ -56,22 +56,24 @@ async function measure(bytes: number, diagrams: number, iterations: number) {
   const variant = (i: number) => `${base}\n\nEdición ${i}.\n`;
   const fences = (base.match(/^```[a-z]/gm) ?? []).length;
 
+  // Bare render and preview update alternate, so that the load of the
+  // machine weighs the same on both sides of the ratio.
   const md = new MarkdownIt({ linkify: true });
-  for (let i = 0; i < 3; i++) md.render(variant(-1 - i));
-  const bare: number[] = [];
-  for (let i = 0; i < iterations; i++) {
-    const text = variant(i);
-    const t0 = performance.now();
-    md.render(text);
-    bare.push(performance.now() - t0);
-  }
-
   const root = mount();
-  update(root, variant(-100), "dark");
-  update(root, variant(-101), "dark");
+  for (let i = 0; i < 3; i++) {
+    md.render(variant(-1 - i));
+    update(root, variant(-100 - i), "dark");
+  }
+  const bare: number[] = [];
   const staticUpdate: number[] = [];
   const withLayout: number[] = [];
   for (let i = 0; i < iterations; i++) {
+    const plainText = variant(i);
+    const b0 = performance.now();
+    md.render(plainText);
+    bare.push(performance.now() - b0);
+    await nextTask();
+
     const text = variant(1000 + i);
     const t0 = performance.now();
     update(root, text, "dark");
