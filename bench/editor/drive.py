@@ -107,7 +107,16 @@ try:
         js("bench.showcase(arguments[0])", theme)
         settle(0.5)
         screenshot(f"editor-{theme}.png")
-    print("font-size rule:", js("return [bench.style('.cm-content', 'font-size'), bench.style('.cm-scroller', 'line-height')]"))
+    # Font-size rule (editor, content, scroller line, gutter size and line) wins over the theme.
+    for size, expected in ((12, "12px 12px 25px 12px 25px"), (32, "32px 32px 45px 32px 45px")):
+        js("bench.showcase('dark', arguments[0])", size)
+        settle(0.3)
+        got = js("return bench.fontRule()")
+        ok = ok and got == expected
+        print(f"font-size rule at {size}px: {got} ({'ok' if got == expected else 'FAILED'})")
+
+    if len(sys.argv) > 5 and sys.argv[5] == "check":
+        sys.exit(0 if ok else 1)
 
     # Key press → painted frame. Rounds alternate the editors to spread drift.
     # "bare": CodeMirror's basic setup alone; "bare+md": the same with the

@@ -55,7 +55,9 @@ let handle: EditorHandle | null = null;
 const samples: number[] = [];
 let armed = false;
 
-function Ours({ initial }: { initial: string }) {
+let fontSize = 12;
+
+function Ours({ initial, size }: { initial: string; size: number }) {
   const [contents, setContents] = useState(initial);
   return (
     <EditorPane
@@ -64,7 +66,7 @@ function Ours({ initial }: { initial: string }) {
       }}
       doc={{ id: "doc-1", contents, viewState: {} }}
       theme={document.documentElement.classList.contains("dark") ? "dark" : "light"}
-      editorConfig={{ fontSize: 12, tabWidth: 2, lineNumbers: true, wordWrap: false, spellcheck: false }}
+      editorConfig={{ fontSize: size, tabWidth: 2, lineNumbers: true, wordWrap: false, spellcheck: false }}
       onContents={(_id, text) => setContents(text)}
       onViewState={() => {}}
     />
@@ -113,7 +115,7 @@ function mount(kind: Kind, bytes: number, theme: "dark" | "light" = "dark") {
     );
   } else {
     root = createRoot(host);
-    flushSync(() => root!.render(<Ours initial={text} />));
+    flushSync(() => root!.render(<Ours initial={text} size={fontSize} />));
     toolsRoot = createRoot(tools);
     flushSync(() => toolsRoot!.render(<FormatToolbar onFormat={(k) => handle?.applyFormat(k)} />));
   }
@@ -153,8 +155,10 @@ const api = {
     const view = currentView();
     view.dispatch({ selection: { anchor: from, head: to } });
   },
-  showcase(theme: "dark" | "light") {
+  showcase(theme: "dark" | "light", size = 12) {
+    fontSize = size;
     mount("ours", 0, theme);
+    fontSize = 12;
     const view = currentView();
     const sample = [
       "# Notas de la semana",
@@ -189,6 +193,16 @@ const api = {
   style(selector: string, prop: string) {
     const el = host.querySelector(selector);
     return el ? getComputedStyle(el).getPropertyValue(prop) : null;
+  },
+  fontRule() {
+    const get = (sel: string, prop: string) => api.style(sel, prop);
+    return [
+      get(".cm-editor", "font-size"),
+      get(".cm-content", "font-size"),
+      get(".cm-scroller", "line-height"),
+      get(".cm-gutters", "font-size"),
+      get(".cm-gutters", "line-height"),
+    ].join(" ");
   },
 };
 

@@ -2,7 +2,7 @@
 # Editor benchmark: key press → painted frame in WebKitGTK (MiniBrowser driven by
 # WebKitWebDriver), our editor against a bare CodeMirror editor, at 10 KB, 1 MB
 # and 5 MB. Also checks typing and one formatting command, and writes
-# screenshots of the editor in both themes to out/.
+# screenshots of the editor in both themes to out/. CHECK_ONLY=1 skips the timing.
 set -euo pipefail
 cd "$(dirname "$0")"
 here=$(pwd)
@@ -21,4 +21,4 @@ driver=$!
 # The driver runs in its own process group (with Xvfb and the browser it starts).
 trap 'kill "$server" 2>/dev/null; kill -- "-$driver" 2>/dev/null || true' EXIT
 
-python3 drive.py "http://127.0.0.1:$driver_port" "http://127.0.0.1:$web_port/index.html" "$here/out" "${PRESSES:-20}"
+python3 drive.py "http://127.0.0.1:$driver_port" "http://127.0.0.1:$web_port/index.html" "$here/out" "${PRESSES:-20}" ${CHECK_ONLY:+check}
