@@ -25,7 +25,8 @@ async function press(...combinations) {
 
 // Records, in the page, the host's menu events and the key presses that reach
 // the window. The UI's own event registry is kept out of the way so that a
-// chosen item does not start its action while the test watches.
+// chosen item does not start its action while the test watches; with
+// window.__swallowKeys set, key presses stop at the recorder as well.
 const RECORDER = `
   window.__menuEvents = [];
   window.__keys = [];
@@ -34,6 +35,10 @@ const RECORDER = `
   window.addEventListener("keydown", (e) => {
     if (e.key !== "Control" && e.key !== "Shift") {
       window.__keys.push((e.ctrlKey ? "ctrl+" : "") + (e.shiftKey ? "shift+" : "") + e.key.toLowerCase());
+      if (window.__swallowKeys) {
+        e.preventDefault();
+        e.stopImmediatePropagation();
+      }
     }
   }, true);
 `;
@@ -114,12 +119,16 @@ describe("native menu", () => {
       "ctrl+equal", "ctrl+minus", "ctrl+0", "ctrl+backslash"];
     const expected = ["ctrl+s", "ctrl+n", "ctrl+o", "ctrl+w", "ctrl+e", "ctrl+,", "ctrl+b", "ctrl+i", "ctrl+d",
       "ctrl+=", "ctrl+-", "ctrl+0", "ctrl+\\"];
-    for (let i = 0; i < combos.length; i++) {
-      // Start each from the editor: some of these actions move the focus.
-      await clickElement(".cm-content");
-      await takeRecords();
-      await press(combos[i]);
-      assert.deepEqual(await takeRecords(), { events: [], keys: [expected[i]] }, combos[i]);
+    await clickElement(".cm-content");
+    await app.session.execute("window.__swallowKeys = true;");
+    await takeRecords();
+    try {
+      for (let i = 0; i < combos.length; i++) {
+        await press(combos[i]);
+        assert.deepEqual(await takeRecords(), { events: [], keys: [expected[i]] }, combos[i]);
+      }
+    } finally {
+      await app.session.execute("window.__swallowKeys = false;");
     }
   });
 
