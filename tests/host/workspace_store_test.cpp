@@ -3,6 +3,8 @@
 // configuration directory.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -313,6 +315,39 @@ TEST_F(WorkspaceCommands, ConfigDirectoryFallsBackToHome) {
   unsetenv("XDG_CONFIG_HOME");
   EXPECT_EQ(call("set_workspace", {{"root", "/n"}}).json, "null");
   EXPECT_TRUE(test::is_regular_file(home + "/.config/dev.plumeta.studio/workspace.json"));
+}
+
+TEST_F(WorkspaceCommands, NoConfigurationDirectory) {
+  // No $XDG_CONFIG_HOME, no $HOME, and a user the password database does not know.
+  ASSERT_TRUE(test::running_as_root()) << "needs root to take on an unknown user id";
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipe_fds[0]);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("HOME");
+    std::string replies;
+    if (setgid(54321) == 0 && setuid(54321) == 0) {
+      for (const auto& [name, args] : std::vector<std::pair<std::string, nlohmann::json>>{
+               {"get_workspace", nlohmann::json::object()}, {"set_workspace", {{"root", "/n"}}},
+               {"get_recents", nlohmann::json::object()}, {"push_recent", {{"path", "/n/a.md"}}}}) {
+        replies += bridge::handle_command(name, args).json + "\n";
+      }
+    }
+    (void)!write(pipe_fds[1], replies.data(), replies.size());
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  std::string replies;
+  char buffer[512];
+  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) replies.append(buffer, n);
+  close(pipe_fds[0]);
+  waitpid(child, nullptr, 0);
+  const std::string line =
+      "\"no se pudo resolver el directorio de configuración: no se encontró la carpeta personal del usuario\"\n";
+  EXPECT_EQ(replies, line + line + line + line);
 }
 
 TEST_F(WorkspaceCommands, SaveFailures) {
