@@ -1,4 +1,4 @@
-import { beforeAll, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { bundledLanguagesInfo } from "shiki/langs";
 import { LANGUAGE_ALIASES, LANGUAGE_IDS } from "./languages.fixture";
 import { serveAssetsFromDisk } from "./test-wasm";
@@ -98,6 +98,35 @@ describe("highlightFence", () => {
   it("leaves blocks without a language plain", async () => {
     const fence = { lang: "", code: "x\n" };
     expect(await highlightFence(fence, "light")).toBe(renderPlainCode(fence));
+  });
+});
+
+describe("tokenising time limit", () => {
+  afterEach(() => {
+    vi.restoreAllMocks();
+  });
+
+  // Each reading of the clock moves it by `steps[i]` milliseconds.
+  function clock(steps: number[]) {
+    let now = 0;
+    let i = 0;
+    vi.spyOn(performance, "now").mockImplementation(() => (now += steps[Math.min(i++, steps.length - 1)]!));
+  }
+
+  it.each([
+    ["an overrun first pass is redone and the complete result kept", [0, 600, 0, 10], 2, 0],
+    ["results that keep overrunning are never kept", [0, 600], 2, 2],
+  ])("%s", async (_name, steps, firstCalls, laterCalls) => {
+    const instance = await getHighlighter();
+    const fence = { lang: "ts", code: `let n${steps.join("")} = ${Math.random()};\n` };
+    const spy = vi.spyOn(instance, "codeToHtml");
+    clock(steps);
+    const first = await highlightFence(fence, "dark");
+    expect(spy).toHaveBeenCalledTimes(firstCalls);
+    expect(first).toContain("plumeta-pre shiki");
+    spy.mockClear();
+    expect(await highlightFence(fence, "dark")).toBe(first);
+    expect(spy).toHaveBeenCalledTimes(laterCalls);
   });
 });
 

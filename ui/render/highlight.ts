@@ -99,8 +99,7 @@ export function adoptHighlightedPre(html: string): string {
 // Highlighted figures are pure functions of (theme, lang, code); a bounded
 // cache spares re-highlighting every unchanged block on each keystroke.
 // A line whose tokenising overruns the time limit is left partly uncoloured,
-// so a result that took that long is not kept: the next pass, with the
-// grammar's expressions already compiled, gets the complete one.
+// so a result that took that long is tried once more and never kept.
 const TOKENIZE_TIME_LIMIT_MS = 500;
 const CACHE_MAX_ENTRIES = 2000;
 const CACHE_MAX_CHARS = 16 * 1024 * 1024;
@@ -137,12 +136,15 @@ export async function highlightFence(fence: FenceRecord, theme: ResolvedTheme): 
   try {
     const instance = await getHighlighter();
     await ensureLanguage(instance, fence.lang);
-    const started = performance.now();
-    const shikiHtml = instance.codeToHtml(fence.code, {
-      lang: fence.lang,
-      theme: HIGHLIGHT_THEMES[theme],
-      tokenizeTimeLimit: TOKENIZE_TIME_LIMIT_MS,
-    });
+    const options = { lang: fence.lang, theme: HIGHLIGHT_THEMES[theme], tokenizeTimeLimit: TOKENIZE_TIME_LIMIT_MS };
+    let started = performance.now();
+    let shikiHtml = instance.codeToHtml(fence.code, options);
+    if (performance.now() - started >= TOKENIZE_TIME_LIMIT_MS) {
+      // Most likely the first use of the grammar, whose expressions were
+      // compiled on the way; a second pass is fast and complete.
+      started = performance.now();
+      shikiHtml = instance.codeToHtml(fence.code, options);
+    }
     const figure = wrapCodeFigure(fence, adoptHighlightedPre(shikiHtml));
     if (performance.now() - started < TOKENIZE_TIME_LIMIT_MS) cachePut(key, figure);
     return figure;
