@@ -130,7 +130,7 @@ function DocumentEditor({ doc, theme, editorConfig, onContents, onViewState, onT
 
     const listener = EditorView.updateListener.of((update: ViewUpdate) => {
       if (update.docChanged) {
-        const external = update.transactions.some((tr) => tr.annotation(externalChange));
+        const external = update.transactions.every((tr) => !tr.docChanged || tr.annotation(externalChange));
         const text = applyChanges(editorText.current, update);
         editorText.current = text;
         const measure = latest.current.onTextBytes;
