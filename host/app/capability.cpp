@@ -21,6 +21,7 @@ constexpr std::array kAllowed = {
     std::string_view{"test:opener_log"},
     std::string_view{"test:dialog_script"},
     std::string_view{"test:dialog_log"},
+    std::string_view{"test:emit"},
 #endif
 };
 

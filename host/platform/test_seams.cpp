@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "app/config.h"
+#include "app/events.h"
 
 namespace plumeta::platform {
 namespace {
@@ -116,6 +117,11 @@ void install_test_seams(Shell& shell) {
     }
     for (const auto& answer : *it) g_dialog_script.push_back(answer);
     respond(app::ok_reply(nullptr));
+  });
+
+  shell.dispatcher.add_service("test:emit", [](const json& args, app::Respond respond) {
+    auto event = app::require_string("test:emit", args, "event");
+    respond(app::ok_reply(app::event_hub().emit(event, args.value("payload", json()))));
   });
 
   // The benchmark asks for a line on stdout when the entry document has been

@@ -1,0 +1,56 @@
+// Starting the real program under WebKitWebDriver and talking to its host
+// from the page, as the UI does.
+
+import { fileURLToPath } from "node:url";
+import path from "node:path";
+import { Session, startDriver, waitFor } from "./webdriver.mjs";
+
+export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
+
+/** The program under test: $PLUMETA_BIN or build-test/plumeta. */
+export const programPath = path.resolve(repoRoot, process.env.PLUMETA_BIN ?? "build-test/plumeta");
+
+export const TITLE = "Plumeta — Markdown Studio";
+export const UI_URL = "plumeta://localhost/index.html";
+
+/**
+ * Starts the program and waits until its entry document has loaded.
+ * Returns { session, invoke, openerLog, stop }.
+ */
+export async function startPlumeta({ binary = programPath, args = [], cwd } = {}) {
+  const driver = await startDriver({ cwd });
+  let session;
+  try {
+    session = await Session.create(driver.url, { binary, args });
+    await waitFor(async () => (await session.execute("return document.readyState")) === "complete", {
+      what: "the UI to load",
+    });
+  } catch (error) {
+    await driver.stop();
+    throw error;
+  }
+  const app = {
+    session,
+    /** Sends one bridge request from the page: { ok: true, value } or { ok: false, error }. */
+    invoke: (cmd, args = {}) =>
+      session.executeAsync(
+        `const [cmd, args, done] = arguments;
+         window.webkit.messageHandlers.plumeta.postMessage({ cmd, args }).then(
+           (reply) => done({ ok: true, value: JSON.parse(reply) }),
+           (error) => done({ ok: false, error: typeof error === "string" ? error : error && error.message }),
+         );`,
+        [cmd, args],
+      ),
+    /** What the opener was asked to do since the last call. */
+    async openerLog() {
+      const reply = await app.invoke("test:opener_log", { clear: true });
+      if (!reply.ok) throw new Error(reply.error);
+      return reply.value;
+    },
+    async stop() {
+      await session.close();
+      await driver.stop();
+    },
+  };
+  return app;
+}

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs the end-to-end tests: the test build of the program under a private X
+# server, driven through WebKitWebDriver. Extra arguments go to `node --test`
+# (for example a single file: tests/e2e/run.sh tests/e2e/bridge.test.mjs).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+export PLUMETA_BIN="${PLUMETA_BIN:-build-test/plumeta}"
+if [ ! -x "$PLUMETA_BIN" ]; then
+  echo "e2e: $PLUMETA_BIN not found; run 'make build-test' first" >&2
+  exit 1
+fi
+for tool in xvfb-run WebKitWebDriver node; do
+  command -v "$tool" >/dev/null || { echo "e2e: $tool is missing; run 'make deps'" >&2; exit 1; }
+done
+
+if [ "$#" -gt 0 ]; then
+  files=("$@")
+else
+  files=(tests/e2e/*.test.mjs)
+fi
+
+# xvfb-run stops the X server when the tests end; the harness stops the
+# drivers and the programs they started.
+exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" \
+  node --test --test-concurrency=1 --test-reporter=spec "${files[@]}"
