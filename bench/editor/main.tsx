@@ -9,7 +9,6 @@ import { EditorPane, FormatToolbar, MarkdownEditor, type EditorHandle } from "..
 import { markdown } from "@codemirror/lang-markdown";
 import { languages } from "@codemirror/language-data";
 import "../../ui/settings/app.css";
-import { utf8Length } from "../../ui/editor/textMeasures";
 
 type Kind = "ours" | "bare" | "bareMd" | "editor";
 
@@ -175,20 +174,6 @@ const api = {
     ].join("\n");
     view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: sample }, selection: { anchor: 39, head: 46 } });
     view.focus();
-  },
-  probe() {
-    const view = currentView();
-    const time = (f: () => unknown) => {
-      const t = performance.now();
-      for (let i = 0; i < 5; i++) f();
-      return (performance.now() - t) / 5;
-    };
-    const text = view.state.doc.toString();
-    return {
-      toString: time(() => view.state.doc.toString()),
-      utf8: time(() => utf8Length(text)),
-      sliceCopy: time(() => (text + "x").length),
-    };
   },
   style(selector: string, prop: string) {
     const el = host.querySelector(selector);
