@@ -8,7 +8,7 @@ APT_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   libbrotli-dev nlohmann-json3-dev libicu-dev libgtest-dev
-  xvfb xauth xdotool imagemagick dbus-x11 util-linux
+  xvfb xauth xdotool x11-utils imagemagick dbus-x11 util-linux
 )
 
 missing=()

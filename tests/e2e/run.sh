@@ -14,6 +14,12 @@ for tool in xvfb-run WebKitWebDriver node; do
   command -v "$tool" >/dev/null || { echo "e2e: $tool is missing; run 'make deps'" >&2; exit 1; }
 done
 
+# Helper that closes a window the way a window manager does.
+mkdir -p tests/e2e/out
+if [ ! -x tests/e2e/out/close_window ] || [ tests/e2e/tools/close_window.c -nt tests/e2e/out/close_window ]; then
+  cc -O2 -o tests/e2e/out/close_window tests/e2e/tools/close_window.c -lX11
+fi
+
 if [ "$#" -gt 0 ]; then
   files=("$@")
 else
