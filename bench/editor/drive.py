@@ -75,6 +75,21 @@ def measure(kind, size):
     return samples
 
 
+DISPATCH = """
+const [n, done] = arguments;
+const view = bench.view();
+const out = [];
+const step = () => {
+  if (out.length >= n) return done(out);
+  const t0 = performance.now();
+  view.dispatch(view.state.replaceSelection("x"), { userEvent: "input.type" });
+  out.push(performance.now() - t0);
+  setTimeout(step, 50);
+};
+step();
+"""
+
+
 def screenshot(name):
     png = base64.b64decode(call("GET", S + "/screenshot"))
     with open(f"{OUT}/{name}", "wb") as f:
@@ -137,6 +152,17 @@ try:
         print(f"{label:>9}" + "".join(f"{med[k]:10.1f}" for k, _ in kinds)
               + f"   {ratio:9.2f}  {med['ours'] / med['bareMd']:12.2f}")
     print(f"{PRESSES * ROUNDS} presses per editor and size; worst pane/bare ratio {worst:.2f} (target ≤ 1.20)")
+
+    # Where the time goes: one typed character dispatched in the page, the
+    # synchronous part of the update (parsing included), without the frame.
+    print(f"{'document':>9}" + "".join(f"{label:>10}" for _, label in kinds) + "   (median ms per dispatched character)")
+    for label, size in SIZES:
+        meds = []
+        for kind, _ in kinds:
+            js("bench.mount(arguments[0], arguments[1])", kind, size)
+            settle(1.0 if size > 100000 else 0.3)
+            meds.append(statistics.median(call("POST", S + "/execute/async", {"script": DISPATCH, "args": [PRESSES]})))
+        print(f"{label:>9}" + "".join(f"{m:10.1f}" for m in meds))
     sys.exit(0 if ok else 1)
 finally:
     try:

@@ -149,6 +149,7 @@ const api = {
   count: () => samples.length,
   samples: () => samples.slice(),
   length: () => currentView().state.doc.length,
+  view: () => currentView(),
   text: () => currentView().state.doc.toString(),
   select(from: number, to: number) {
     const view = currentView();
