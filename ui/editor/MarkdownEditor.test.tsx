@@ -207,6 +207,7 @@ describe("reconfiguration", () => {
     const { view, rerenderWith, container } = setup({ id: "doc-1", contents: "hola" });
     view.dispatch({ selection: EditorSelection.cursor(4) });
     typeText(view, "!");
+    expect(view.state.facet(EditorView.darkTheme)).toBe(true);
     rerenderWith(
       { id: "doc-1", contents: "hola!" },
       { fontSize: 32, tabWidth: 4, lineNumbers: false, wordWrap: true, spellcheck: true },
@@ -217,6 +218,7 @@ describe("reconfiguration", () => {
     expect(container.querySelector(".cm-lineNumbers")).toBeNull();
     expect(view.contentDOM.classList.contains("cm-lineWrapping")).toBe(true);
     expect(view.state.tabSize).toBe(4);
+    expect(view.state.facet(EditorView.darkTheme)).toBe(false);
     expect(view.state.doc.toString()).toBe("hola!");
     expect(view.state.selection.main.head).toBe(5);
     expect(undo(view)).toBe(true);
