@@ -20,16 +20,15 @@ static void on_request(WebKitURISchemeRequest *request, gpointer data) {
   g_object_unref(stream);
 }
 
-static void on_paint(WebKitUserContentManager *manager, JSCValue *value, gpointer data) {
+static void on_paint(WebKitUserContentManager *manager, WebKitJavascriptResult *result, gpointer data) {
   (void)manager;
-  (void)value;
   (void)data;
   static gboolean reported = FALSE;
   if (reported) return;
   reported = TRUE;
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  printf("first-paint %lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+  printf("first-paint %lld %.3f\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec, jsc_value_to_double(webkit_javascript_result_get_js_value(result)));
   fflush(stdout);
 }
 
@@ -50,7 +49,7 @@ int main(int argc, char **argv) {
   WebKitUserScript *script = webkit_user_script_new(
       "document.addEventListener('DOMContentLoaded', function () {"
       "  requestAnimationFrame(function () { requestAnimationFrame(function () {"
-      "    window.webkit.messageHandlers.benchPaint.postMessage(1); }); }); });",
+      "    window.webkit.messageHandlers.benchPaint.postMessage(performance.now()); }); }); });",
       WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, NULL, NULL);
   webkit_user_content_manager_add_script(content, script);
 

@@ -1,6 +1,8 @@
 /* Starts a program and reports, in milliseconds, the time from just before
- * its start to the "first-paint <monotonic ns>" line it prints; then stops
- * it. Both stamps come from CLOCK_MONOTONIC.
+ * its start to the "first-paint <monotonic ns> <page ms>" line it prints, and
+ * the part of it spent in the page (from the start of its navigation, by the
+ * page's own clock); then stops the program. Both stamps come from
+ * CLOCK_MONOTONIC.
  *
  *   launch <timeout seconds> <program> [args...]
  */
@@ -43,8 +45,9 @@ int main(int argc, char **argv) {
   FILE *out = fdopen(fds[0], "r");
   char line[256];
   long long painted = -1;
+  double page_ms = 0;
   while (fgets(line, sizeof line, out)) {
-    if (sscanf(line, "first-paint %lld", &painted) == 1) break;
+    if (sscanf(line, "first-paint %lld %lf", &painted, &page_ms) >= 1) break;
   }
   kill(-child, SIGTERM);
   int status = 0;
@@ -53,6 +56,6 @@ int main(int argc, char **argv) {
     fprintf(stderr, "launch: %s never reported its first paint\n", argv[2]);
     return 1;
   }
-  printf("%.1f\n", (painted - start) / 1e6);
+  printf("%.1f %.1f\n", (painted - start) / 1e6, page_ms);
   return 0;
 }

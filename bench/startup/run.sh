@@ -32,13 +32,16 @@ measure() {
 }
 
 measure | tee "$out/samples.txt" >/dev/null
-median() {
-  grep "^$1 " "$out/samples.txt" | awk '{print $2}' | sort -n | awk '{a[NR]=$1} END {m=(NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2; print m}'
+median() {  # name, column (2: start to paint, 3: of which in the page)
+  grep "^$1 " "$out/samples.txt" | awk -v c="${2:-2}" '{print $c}' | sort -n | awk '{a[NR]=$1} END {m=(NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2; print m}'
 }
 bare_ms=$(median bare)
 app_ms=$(median plumeta)
-awk -v a="$app_ms" -v b="$bare_ms" -v n="$runs" 'BEGIN {
+bare_page=$(median bare 3)
+app_page=$(median plumeta 3)
+awk -v a="$app_ms" -v b="$bare_ms" -v ap="$app_page" -v bp="$bare_page" -v n="$runs" 'BEGIN {
   printf "start-up to first paint, median of %d runs: plumeta %.1f ms, bare WebKitGTK %.1f ms\n", n, a, b
+  printf "  of which in the page after navigation began: plumeta %.1f ms, bare %.1f ms\n", ap, bp
   r = a / b
   printf "ratio %.2fx (target <= 1.20x) %s\n", r, (r <= 1.2 ? "OK" : "OVER")
 }'

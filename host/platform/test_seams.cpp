@@ -85,13 +85,15 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 // --- First paint, for the start-up benchmark -----------------------------------
 
-void on_first_paint(WebKitUserContentManager*, JSCValue*, gpointer) {
+void on_first_paint(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
   static bool reported = false;
   if (reported) return;
   reported = true;
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  std::printf("first-paint %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+  // The page's own clock says how much of that was spent after navigation began.
+  std::printf("first-paint %lld %.3f\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+              jsc_value_to_double(webkit_javascript_result_get_js_value(result)));
   std::fflush(stdout);
 }
 
@@ -133,7 +135,7 @@ void install_test_seams(Shell& shell) {
     WebKitUserScript* script = webkit_user_script_new(
         "document.addEventListener('DOMContentLoaded', function () {"
         "  requestAnimationFrame(function () { requestAnimationFrame(function () {"
-        "    window.webkit.messageHandlers.benchPaint.postMessage(1); }); }); });",
+        "    window.webkit.messageHandlers.benchPaint.postMessage(performance.now()); }); }); });",
         WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(shell.content_manager, script);
     webkit_user_script_unref(script);
