@@ -193,12 +193,13 @@ app::Respond reply_with_failure_or_null(const app::Respond& respond, std::option
 
 }  // namespace
 
+std::unique_ptr<Dialogs> make_system_dialogs(Shell& shell) { return std::make_unique<SystemDialogs>(shell); }
+
 std::unique_ptr<Dialogs> make_dialogs(Shell& shell) {
 #ifdef PLUMETA_TEST_BUILD
-  (void)shell;
-  return make_scripted_dialogs();
+  return make_scripted_dialogs(make_system_dialogs(shell));
 #else
-  return std::make_unique<SystemDialogs>(shell);
+  return make_system_dialogs(shell);
 #endif
 }
 

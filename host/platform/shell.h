@@ -67,6 +67,7 @@ int run_application();
 
 // Service factories (services_gtk.cpp); the test build swaps in recording ones.
 std::unique_ptr<Dialogs> make_dialogs(Shell& shell);
+std::unique_ptr<Dialogs> make_system_dialogs(Shell& shell);
 std::unique_ptr<Opener> make_opener(Shell& shell);
 
 // Registers the page-callable service operations on the shell's dispatcher.

@@ -36,6 +36,8 @@ class RecordingOpener final : public Opener {
 // cancel); with nothing scripted the dialog counts as cancelled.
 class ScriptedDialogs final : public Dialogs {
  public:
+  explicit ScriptedDialogs(std::unique_ptr<Dialogs> system) : system_(std::move(system)) {}
+
   void choose_file(const FileRequest& request, Done done) override {
     static constexpr const char* kKinds[] = {"open", "folder", "save"};
     json filters = json::array();
@@ -44,22 +46,32 @@ class ScriptedDialogs final : public Dialogs {
                             {"title", request.title},
                             {"filters", filters},
                             {"defaultPath", request.default_path ? json(*request.default_path) : json(nullptr)}});
-    done(next_answer());
+    json answer = next_answer();
+    if (is_system(answer)) return system_->choose_file(request, std::move(done));
+    done(std::move(answer));
   }
 
   void show_message(const MessageRequest& request, Done done) override {
     g_dialog_log.push_back({{"kind", "message"}, {"title", request.title}, {"message", request.message},
                             {"level", request.kind}});
+    if (!g_dialog_script.empty() && is_system(g_dialog_script.front())) {
+      g_dialog_script.pop_front();
+      return system_->show_message(request, std::move(done));
+    }
     done(nullptr);
   }
 
  private:
+  static bool is_system(const json& answer) { return answer.is_object() && answer.value("system", false); }
+
   static json next_answer() {
     if (g_dialog_script.empty()) return nullptr;
     json answer = g_dialog_script.front();
     g_dialog_script.pop_front();
     return answer;
   }
+
+  std::unique_ptr<Dialogs> system_;
 };
 
 json take(json& log, const json& args) {
@@ -99,7 +111,9 @@ void on_first_paint(WebKitUserContentManager*, WebKitJavascriptResult* result, g
 
 }  // namespace
 
-std::unique_ptr<Dialogs> make_scripted_dialogs() { return std::make_unique<ScriptedDialogs>(); }
+std::unique_ptr<Dialogs> make_scripted_dialogs(std::unique_ptr<Dialogs> system) {
+  return std::make_unique<ScriptedDialogs>(std::move(system));
+}
 std::unique_ptr<Opener> make_recording_opener() { return std::make_unique<RecordingOpener>(); }
 
 void install_test_seams(Shell& shell) {

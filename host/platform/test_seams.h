@@ -8,7 +8,9 @@
 
 namespace plumeta::platform {
 
-std::unique_ptr<Dialogs> make_scripted_dialogs();
+// Dialogs answer from the script; an answer {"system": true} shows the real
+// dialog (through `system`) for that one request instead.
+std::unique_ptr<Dialogs> make_scripted_dialogs(std::unique_ptr<Dialogs> system);
 std::unique_ptr<Opener> make_recording_opener();
 
 }  // namespace plumeta::platform
