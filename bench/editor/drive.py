@@ -117,6 +117,19 @@ try:
     ok = typed == "hola" and formatted == "**hola**" and after == "**hola!**"
     print(f"check: typed {typed!r}, bold {formatted!r}, then typed {after!r}: {'ok' if ok else 'FAILED'}")
 
+    # Restoring a saved view state in the real layout.
+    js("bench.restore(20000, { cursor: 5000, scrollTop: 1200 })")
+    settle(0.5)
+    where = js("return bench.where()")
+    restored = where == {"head": 5000, "scrollTop": 1200}
+    js("bench.restore(2000, { cursor: 99999, scrollTop: 99999 })")
+    settle(0.5)
+    far = js("return [bench.where(), bench.length()]")
+    far_ok = far[0]["head"] == far[1]
+    print(f"restore: {where} ({'ok' if restored else 'FAILED'}); beyond the end: cursor {far[0]['head']} of {far[1]},"
+          f" scrolled to {far[0]['scrollTop']} ({'ok' if far_ok else 'FAILED'})")
+    ok = ok and restored and far_ok
+
     # Screenshots in both themes, with the computed font and line height.
     for theme in ("dark", "light"):
         js("bench.showcase(arguments[0])", theme)

@@ -56,6 +56,8 @@ let armed = false;
 
 let fontSize = 12;
 
+let savedViewState: { cursor?: number; scrollTop?: number } = {};
+
 function Ours({ initial, size }: { initial: string; size: number }) {
   const [contents, setContents] = useState(initial);
   return (
@@ -63,7 +65,7 @@ function Ours({ initial, size }: { initial: string; size: number }) {
       ref={(h) => {
         handle = h;
       }}
-      doc={{ id: "doc-1", contents, viewState: {} }}
+      doc={{ id: "doc-1", contents, viewState: savedViewState }}
       theme={document.documentElement.classList.contains("dark") ? "dark" : "light"}
       editorConfig={{ fontSize: size, tabWidth: 2, lineNumbers: true, wordWrap: false, spellcheck: false }}
       onContents={(_id, text) => setContents(text)}
@@ -154,6 +156,18 @@ const api = {
   select(from: number, to: number) {
     const view = currentView();
     view.dispatch({ selection: { anchor: from, head: to } });
+  },
+  /** Our pane on a document with a saved view state: where do cursor and scroll land? */
+  restore(bytes: number, viewState: { cursor?: number; scrollTop?: number }) {
+    savedViewState = viewState;
+    unmount();
+    root = createRoot(host);
+    flushSync(() => root!.render(<Ours initial={makeDocument(bytes)} size={12} />));
+    savedViewState = {};
+  },
+  where() {
+    const view = currentView();
+    return { head: view.state.selection.main.head, scrollTop: Math.round(view.scrollDOM.scrollTop) };
   },
   showcase(theme: "dark" | "light", size = 12) {
     fontSize = size;

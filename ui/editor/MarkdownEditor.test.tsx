@@ -198,6 +198,7 @@ describe("restoring the view state", () => {
     ["40", 0],
   ])("saved scroll offset %j gives %d", (scrollTop, expected) => {
     const { view } = setup({ id: "doc-1", contents: "a\n".repeat(200), viewState: { scrollTop } });
+    act(() => vi.advanceTimersByTime(50)); // the offset is set after the first measurement
     expect(view.scrollDOM.scrollTop).toBe(expected);
   });
 });

@@ -181,10 +181,10 @@ function DocumentEditor({ doc, theme, editorConfig, onContents, onViewState, onT
       view.dispatch({ selection: EditorSelection.cursor(pos) });
     }
     if (usable(saved.scrollTop)) {
+      // Scrolled only once the first measurement has replaced the estimated
+      // line heights: an offset set earlier would be re-anchored to the line
+      // it showed under the estimates and land elsewhere.
       const top = saved.scrollTop;
-      view.scrollDOM.scrollTop = top;
-      // The first measurement may replace estimated line heights; put the
-      // offset back once the layout is known.
       view.requestMeasure({
         read: () => null,
         write: () => {
