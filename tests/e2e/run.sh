@@ -26,7 +26,13 @@ else
   files=(tests/e2e/*.test.mjs)
 fi
 
+# The programs keep their web storage, configuration and caches in a private
+# home for this run, never in the user's.
+scratch=$(mktemp -d -t plumeta-e2e-home.XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+export XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache"
+
 # xvfb-run stops the X server when the tests end; the harness stops the
 # drivers and the programs they started.
-exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" \
+xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" \
   node --test --test-concurrency=1 --test-reporter=spec "${files[@]}"

@@ -35,6 +35,24 @@ describe("start-up", () => {
   });
 });
 
+describe("restart", () => {
+  it("keeps the page's local storage from one run to the next", async () => {
+    const value = `kept-${process.pid}-${Date.now()}`;
+    const first = await startPlumeta();
+    try {
+      await first.session.execute(`localStorage.setItem("plumeta-e2e-probe", arguments[0])`, [value]);
+    } finally {
+      await first.stop();
+    }
+    const second = await startPlumeta();
+    try {
+      assert.equal(await second.session.execute(`return localStorage.getItem("plumeta-e2e-probe")`), value);
+    } finally {
+      await second.stop();
+    }
+  });
+});
+
 describe("start-up elsewhere", () => {
   let dir;
   before(() => {
