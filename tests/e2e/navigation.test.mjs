@@ -58,4 +58,14 @@ describe("links in the UI", () => {
       assert.equal(await app.session.execute("return window.__marker"), marker);
     });
   }
+
+  it("a script asking for a new window gets none, and nothing is opened", async () => {
+    const opened = await app.session.execute(
+      `return [window.open("plumeta://localhost/index.html"), window.open("https://example.org/")].map((w) => w === null)`,
+    );
+    assert.deepEqual(opened, [true, true]);
+    await sleep(500);
+    assert.deepEqual(await app.openerLog(), []);
+    assert.equal(await app.session.url(), UI_URL);
+  });
 });
