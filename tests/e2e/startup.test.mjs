@@ -5,6 +5,7 @@ import { copyFileSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { programPath, startPlumeta, TITLE, UI_URL } from "./lib/plumeta.mjs";
+import { setTimeout as sleep } from "node:timers/promises";
 import { waitFor } from "./lib/webdriver.mjs";
 
 describe("start-up", () => {
@@ -41,6 +42,8 @@ describe("restart", () => {
     const first = await startPlumeta();
     try {
       await first.session.execute(`localStorage.setItem("plumeta-e2e-probe", arguments[0])`, [value]);
+      // WebKit commits local storage to disk shortly after a change, not at once.
+      await sleep(2000);
     } finally {
       await first.stop();
     }
