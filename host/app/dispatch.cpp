@@ -61,8 +61,17 @@ void Dispatcher::dispatch(std::string_view cmd, const nlohmann::json& args, cons
     respond(failure_reply(*refusal));
     return;
   }
+  // A request that fails in an unexpected way must still end as a failure
+  // message: an exception escaping into the toolkit would end the program
+  // and lose every open document.
   if (!is_service_operation(cmd)) {
-    respond(run_command_(cmd, args));
+    bridge::Reply reply;
+    try {
+      reply = run_command_(cmd, args);
+    } catch (const std::exception& e) {
+      reply = failure_reply(e.what());
+    }
+    respond(std::move(reply));
     return;
   }
   auto it = services_.find(cmd);
@@ -72,7 +81,7 @@ void Dispatcher::dispatch(std::string_view cmd, const nlohmann::json& args, cons
   }
   try {
     it->second(args, respond);
-  } catch (const ServiceError& e) {
+  } catch (const std::exception& e) {
     respond(failure_reply(e.what()));
   }
 }

@@ -23,6 +23,9 @@ class Routing : public ::testing::Test {
     dispatcher_.add_service("opener:open_url", [](const json& args, Respond respond) {
       respond(ok_reply(require_string("opener:open_url", args, "url")));
     });
+    dispatcher_.add_service("path:join", [](const json& args, Respond respond) {
+      respond(ok_reply(args.at("paths").at(0)));  // throws on anything unexpected
+    });
   }
 
   bridge::Reply send(const json& message) {
@@ -84,9 +87,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "command opener:open_url missing required key url"},
         Refusal{{{"cmd", "opener:open_url"}, {"args", {{"url", 3}}}},
                 "invalid args `url` for command `opener:open_url`: invalid type: number, expected a string"},
+        Refusal{{{"cmd", "opener:open_url"}, {"args", json::array({"https://a"})}},
+                "command opener:open_url missing required key url"},
+        Refusal{{{"cmd", "path:join"}, {"args", {{"paths", json::array()}}}},
+                "[json.exception.out_of_range.401] array index 0 is out of range"},
         Refusal{{{"args", json::object()}}, "invalid request: expected an object with a string `cmd`"},
         Refusal{{{"cmd", 5}}, "invalid request: expected an object with a string `cmd`"},
         Refusal{json::array({"read_file"}), "invalid request: expected an object with a string `cmd`"}));
+
+TEST(RoutingFailures, ACommandThatThrowsFailsWithItsMessage) {
+  Dispatcher dispatcher([](std::string_view, const json&) -> bridge::Reply { throw std::runtime_error("boom"); });
+  std::vector<bridge::Reply> replies;
+  dispatcher.dispatch("read_file", json::object(), [&](bridge::Reply r) { replies.push_back(std::move(r)); });
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_FALSE(replies[0].ok);
+  EXPECT_EQ(replies[0].json, "\"boom\"");
+}
 
 TEST(Capability, ListsWhatThePageUses) {
   for (const char* op : {"dialog:open", "dialog:save", "dialog:message", "opener:open_url", "opener:open_path",
