@@ -64,10 +64,10 @@ NavigationVerdict decide_navigation(const NavigationRequest& request) {
     // open document; a jump within the same document is harmless.
     const bool replaces_ui = by_link || request.kind == NavigationKind::FormSubmitted ||
                              request.kind == NavigationKind::FormResubmitted;
-    if (replaces_ui && !request.current_uri.empty() &&
-        !is_same_document(request.current_uri, request.target_uri)) {
-      return NavigationVerdict::Ignore;
-    }
+    // (A link to the page's own address without a fragment reloads it.)
+    const bool fragment_jump = request.target_uri.find('#') != std::string_view::npos &&
+                               is_same_document(request.current_uri, request.target_uri);
+    if (replaces_ui && !request.current_uri.empty() && !fragment_jump) return NavigationVerdict::Ignore;
     return NavigationVerdict::Allow;
   }
   // Blank and srcdoc frames are what iframes inside the page start from.

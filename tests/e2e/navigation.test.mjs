@@ -15,6 +15,7 @@ const cases = [
   { label: "file: link", href: "file:///etc/hostname", opened: [] },
   { label: "file: link with target _blank", href: "file:///etc/hostname", target: "_blank", opened: [] },
   { label: "relative link", href: "other.html", opened: [] },
+  { label: "link to the UI's own address", href: "/index.html", opened: [] },
   { label: "relative link with target _blank", href: "other.html", target: "_blank", opened: [] },
 ];
 

@@ -29,6 +29,7 @@ INSTANTIATE_TEST_SUITE_P(
         NavCase{"reload of the UI", {kUi, kUi, K::Reload, false, false}, V::Allow},
         NavCase{"fragment link inside the UI", {kUi, "plumeta://localhost/index.html#intro", K::LinkClicked, false, true},
                 V::Allow},
+        NavCase{"link to the UI's own address", {kUi, kUi, K::LinkClicked, false, true}, V::Ignore},
         NavCase{"relative link inside the UI", {kUi, "plumeta://localhost/other.html", K::LinkClicked, false, true},
                 V::Ignore},
         NavCase{"form posted inside the UI", {kUi, "plumeta://localhost/?q=1", K::FormSubmitted, false, true},
