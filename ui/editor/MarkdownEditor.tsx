@@ -1,7 +1,7 @@
 // The source editor of one document, on CodeMirror 6.
 import { Annotation, EditorSelection, Transaction } from "@codemirror/state";
 import { EditorView, type ViewUpdate } from "@codemirror/view";
-import { useEffect, useImperativeHandle, useLayoutEffect, useRef, type Ref } from "react";
+import { useEffect, useImperativeHandle, useLayoutEffect, useRef, useState, type Ref } from "react";
 import {
   baseExtensions,
   configurableExtensions,
@@ -11,6 +11,7 @@ import {
 } from "./editorSetup";
 import { formatText, type FormatKind } from "./formatText";
 import { minimalChange, utf8Length, utf8LengthDelta, type ChangedSpan } from "./textMeasures";
+import { TrackedText, type TextEdit } from "./trackedText";
 
 export type { EditorConfig, EditorTheme } from "./editorSetup";
 
@@ -77,16 +78,16 @@ export function applyFormatToView(view: EditorView, kind: FormatKind, text?: str
 
 /** The text after an update, built from the text before it and the update's changes. */
 export function applyChanges(before: string, update: Pick<ViewUpdate, "changes">): string {
-  const parts: [number, number, string][] = [];
+  return trackChanges(new TrackedText(before), update);
+}
+
+/** Moves a tracked text on by an update's changes and returns the new whole text. */
+function trackChanges(tracked: TrackedText, update: Pick<ViewUpdate, "changes">): string {
+  const edits: TextEdit[] = [];
   update.changes.iterChanges((fromA, toA, _fromB, _toB, inserted) => {
-    parts.push([fromA, toA, inserted.toString()]);
+    edits.push({ from: fromA, to: toA, insert: inserted.toString() });
   });
-  let text = before;
-  for (let i = parts.length - 1; i >= 0; i--) {
-    const [from, to, insert] = parts[i]!;
-    text = text.slice(0, from) + insert + text.slice(to);
-  }
-  return text;
+  return tracked.apply(edits);
 }
 
 export function MarkdownEditor(props: MarkdownEditorProps) {
@@ -103,7 +104,7 @@ function DocumentEditor({ doc, theme, editorConfig, onContents, onViewState, onT
   latest.current = { doc, onContents, onViewState, onTextBytes };
   // The editor's whole text, kept in step with every change: building it from
   // the document tree on each keystroke costs time proportional to its size.
-  const editorText = useRef(doc.contents);
+  const [editorText] = useState(() => new TrackedText(doc.contents));
   const editorBytes = useRef<number | null>(null);
   const lastEditAt = useRef(Number.NEGATIVE_INFINITY);
   const syncTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -131,8 +132,7 @@ function DocumentEditor({ doc, theme, editorConfig, onContents, onViewState, onT
     const listener = EditorView.updateListener.of((update: ViewUpdate) => {
       if (update.docChanged) {
         const external = update.transactions.every((tr) => !tr.docChanged || tr.annotation(externalChange));
-        const text = applyChanges(editorText.current, update);
-        editorText.current = text;
+        const text = trackChanges(editorText, update);
         const measure = latest.current.onTextBytes;
         if (measure) {
           const spans: ChangedSpan[] = [];
@@ -221,9 +221,11 @@ function DocumentEditor({ doc, theme, editorConfig, onContents, onViewState, onT
   }, [compartment, theme, fontSize, tabWidth, lineNumbers, wordWrap, spellcheck]);
 
   // Take text changed elsewhere (the same document in the other group), but
-  // never while the user is typing here.
+  // never while the user is typing here. Most of the time the text that comes
+  // back is the very one this editor has just reported; it is compared with
+  // the editor's only once typing pauses (when an outside text would be taken
+  // anyway), so that no keystroke pays for comparing two long texts.
   useEffect(() => {
-    if (doc.contents === editorText.current) return;
     const sync = () => {
       syncTimer.current = null;
       const view = viewRef.current;
@@ -234,7 +236,7 @@ function DocumentEditor({ doc, theme, editorConfig, onContents, onViewState, onT
         return;
       }
       const target = latest.current.doc.contents;
-      const current = editorText.current;
+      const current = editorText.text;
       if (target === current) return;
       view.dispatch({
         changes: minimalChange(current, target),
@@ -249,7 +251,7 @@ function DocumentEditor({ doc, theme, editorConfig, onContents, onViewState, onT
     () => ({
       applyFormat(kind: FormatKind) {
         const view = viewRef.current;
-        if (view) applyFormatToView(view, kind, editorText.current);
+        if (view) applyFormatToView(view, kind, editorText.text);
       },
     }),
     [],
