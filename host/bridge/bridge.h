@@ -1,5 +1,4 @@
 #pragma once
-// NOTE TO HELPER A1 (remove this line when you edit this file): before writing anything, read /tmp/common-brief.md — it holds the binding rules your brief meant to include (shared tree, commits of own paths only, no spec mentions, deadlines).
 // The command bridge: the only way the web UI asks the host for work.
 
 #include "bridge/command.h"
