@@ -1,0 +1,128 @@
+// The "Exportar" button at the end of the tab row and its drop-down of five
+// entries. Each entry closes the menu and starts its flow; the flow reports
+// its outcome later through `onStatus`.
+import { useImperativeHandle, useRef, useState, type ReactNode, type Ref } from "react";
+import * as DropdownMenu from "@radix-ui/react-dropdown-menu";
+import { ChevronDown, Code, Download, FileText, FileType, FileType2, Printer } from "lucide-react";
+import { shortcutLabel } from "../commands/shortcutLabel";
+import type { ResolvedTheme } from "../render";
+import {
+  downloadMarkdown,
+  exportHtml as exportHtmlFlow,
+  exportOfficeDocument,
+  printDocument,
+  type ExportSource,
+} from "./flows";
+import "./export-menu.css";
+
+export interface ExportMenuHandle {
+  /** Runs the HTML export exactly as the menu entry does. */
+  exportHtml(): Promise<void>;
+}
+
+export interface ExportMenuProps {
+  markdown: string | null;
+  docTitle: string;
+  theme: ResolvedTheme;
+  pageSize?: string;
+  onStatus: (text: string) => void;
+  ref?: Ref<ExportMenuHandle>;
+}
+
+interface EntryProps {
+  icon: ReactNode;
+  label: string;
+  description: string;
+  shortcut?: string;
+  disabled: boolean;
+  onSelect: () => void;
+}
+
+function Entry({ icon, label, description, shortcut, disabled, onSelect }: EntryProps) {
+  return (
+    <DropdownMenu.Item className="export-menu__item" disabled={disabled} onSelect={onSelect}>
+      <span className="export-menu__icon" aria-hidden="true">
+        {icon}
+      </span>
+      <span className="export-menu__text">
+        <span className="export-menu__label">{label}</span>
+        <span className="export-menu__description">{description}</span>
+      </span>
+      {shortcut ? <span className="export-menu__shortcut">{shortcut}</span> : null}
+    </DropdownMenu.Item>
+  );
+}
+
+export function ExportMenu({ markdown, docTitle, theme, pageSize = "A4", onStatus, ref }: ExportMenuProps) {
+  const [open, setOpen] = useState(false);
+  // The handle reads the latest inputs at the moment it is called.
+  const latest = useRef<{ source: ExportSource; onStatus: (text: string) => void }>(null!);
+  latest.current = { source: { markdown, docTitle, theme, pageSize }, onStatus };
+
+  useImperativeHandle(
+    ref,
+    () => ({ exportHtml: () => exportHtmlFlow(latest.current.source, latest.current.onStatus) }),
+    [],
+  );
+
+  const disabled = markdown === null;
+  // Each entry works on the document as it was when the entry was chosen.
+  const start = (flow: (source: ExportSource, status: (text: string) => void) => Promise<void>) => () => {
+    void flow(latest.current.source, latest.current.onStatus);
+  };
+  const iconSize = 15;
+
+  return (
+    <DropdownMenu.Root open={open} onOpenChange={setOpen} modal={false}>
+      <DropdownMenu.Trigger asChild>
+        <button type="button" className="export-menu__trigger" title="Descargar, exportar e imprimir">
+          <Download size={13} aria-hidden="true" />
+          <span>Exportar</span>
+          <ChevronDown size={11} aria-hidden="true" />
+        </button>
+      </DropdownMenu.Trigger>
+      <DropdownMenu.Portal>
+        <DropdownMenu.Content className="export-menu__content" align="end" sideOffset={5}>
+          <Entry
+            icon={<FileText size={iconSize} />}
+            label="Descargar Markdown"
+            description="Copia .md del documento original"
+            disabled={disabled}
+            onSelect={start(downloadMarkdown)}
+          />
+          <DropdownMenu.Separator className="export-menu__separator" />
+          <Entry
+            icon={<Code size={iconSize} />}
+            label="Exportar HTML"
+            description="Archivo autónomo con estilos embebidos"
+            shortcut={shortcutLabel("E")}
+            disabled={disabled}
+            onSelect={start(exportHtmlFlow)}
+          />
+          <Entry
+            icon={<Printer size={iconSize} />}
+            label="Imprimir / Guardar PDF"
+            description="Abre el diálogo de impresión del sistema"
+            disabled={disabled}
+            onSelect={start(printDocument)}
+          />
+          <DropdownMenu.Separator className="export-menu__separator" />
+          <Entry
+            icon={<FileType size={iconSize} />}
+            label="Exportar a Word (.docx)"
+            description="Documento de Word moderno"
+            disabled={disabled}
+            onSelect={start((source, status) => exportOfficeDocument(source, "docx", status))}
+          />
+          <Entry
+            icon={<FileType2 size={iconSize} />}
+            label="Exportar a OpenDocument (.odt)"
+            description="Para LibreOffice y OpenOffice"
+            disabled={disabled}
+            onSelect={start((source, status) => exportOfficeDocument(source, "odt", status))}
+          />
+        </DropdownMenu.Content>
+      </DropdownMenu.Portal>
+    </DropdownMenu.Root>
+  );
+}

@@ -1,0 +1,20 @@
+export { buildExportStyles, EXPORT_PALETTES, type PageSize } from "./styles";
+export { buildOfficeHtml, buildStandaloneHtml, escapeTitle, stripDiagramPending, type StandaloneOptions } from "./documents";
+export { htmlExportName, markdownExportName, officeExportName, slugify } from "./names";
+export {
+  downloadMarkdown,
+  EXPORT_FILTERS,
+  exportHtml,
+  exportMessages,
+  exportOffice,
+  exportOfficeDocument,
+  handlePrintFromSettings,
+  openOrReveal,
+  printDocument,
+  saveWithDialog,
+  settingsPrintMessages,
+  writeTempFile,
+  type ExportSource,
+  type OfficeExportFormat,
+} from "./flows";
+export { ExportMenu, type ExportMenuHandle, type ExportMenuProps } from "./ExportMenu";
