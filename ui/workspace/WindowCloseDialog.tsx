@@ -1,0 +1,23 @@
+// The question asked before the window closes with unsaved documents.
+
+import { ConfirmDialog } from "./ConfirmDialog";
+import { windowCloseDescription, windowCloseTitle, type PendingWindowClose } from "./windowClose";
+
+export interface WindowCloseDialogProps {
+  pending: PendingWindowClose | null;
+  onConfirm: () => void;
+  onCancel: () => void;
+}
+
+export function WindowCloseDialog({ pending, onConfirm, onCancel }: WindowCloseDialogProps) {
+  return (
+    <ConfirmDialog
+      open={pending !== null}
+      title={windowCloseTitle()}
+      description={windowCloseDescription(pending?.unsaved ?? 0)}
+      confirmLabel="Cerrar sin guardar"
+      onConfirm={onConfirm}
+      onCancel={onCancel}
+    />
+  );
+}

@@ -1,0 +1,5 @@
+export * from "./workspace";
+export * from "./windowClose";
+export * from "./pageWorkspace";
+export { CloseConfirmDialog } from "./CloseConfirmDialog";
+export { WindowCloseDialog } from "./WindowCloseDialog";
