@@ -1,0 +1,408 @@
+// The command palette: a modal search box over the whole window, opened and
+// closed with Ctrl/⌘+K. One query filters the open documents and the
+// workspace files; six actions are always offered beside them.
+//
+// The list is drawn by hand rather than by a command-list widget: a workspace
+// may hold tens of thousands of files and there is no limit on the entries, so
+// only the rows inside the scrolled window are on the page. Every row has a
+// fixed height, which makes each entry's position a matter of arithmetic.
+
+import { useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState } from "react";
+import type { KeyboardEvent as ReactKeyboardEvent, ReactNode } from "react";
+import * as Dialog from "@radix-ui/react-dialog";
+import { FileText, FolderOpen, Plus, RotateCcw, Search, SunMoon, ZoomIn, ZoomOut } from "lucide-react";
+import { shortcutLabel } from "../commands/shortcutLabel";
+import {
+  fileLabel,
+  filterPalette,
+  type PaletteAction,
+  type PaletteActionId,
+  type PaletteDoc,
+  type PaletteResult,
+} from "./filterPalette";
+import "./palette.css";
+
+export interface CommandPaletteProps {
+  readonly docs: readonly PaletteDoc[];
+  readonly files: readonly string[];
+  readonly onSelectDoc: (id: string) => void;
+  readonly onOpenFile: (path: string) => void;
+  readonly onOpenDialog: () => void;
+  readonly onNewDoc: () => void;
+  readonly onToggleTheme: () => void;
+  readonly onZoomIn: () => void;
+  readonly onZoomOut: () => void;
+  readonly onZoomReset: () => void;
+}
+
+export const PALETTE_TITLE = "Paleta de comandos";
+export const PALETTE_DESCRIPTION = "Busca un documento abierto, un archivo del espacio de trabajo o una acción de Plumeta.";
+export const PALETTE_FIELD_LABEL = "Buscar archivos, documentos y comandos";
+export const PALETTE_PLACEHOLDER = "Buscar archivos, contenido o >comandos…";
+
+// Sizes in CSS pixels; palette.css gives the rows exactly these heights.
+export const ROW_HEIGHT = 34;
+export const HEADING_HEIGHT = 28;
+export const LIST_PADDING = 4;
+/** The list's greatest height (18rem); used until the list has been measured. */
+const LIST_MAX_HEIGHT = 288;
+/** Rows drawn beyond each edge of the visible window. */
+const OVERSCAN = 8;
+
+const ACTION_ICONS: Record<PaletteActionId, ReactNode> = {
+  open: <FolderOpen aria-hidden="true" />,
+  new: <Plus aria-hidden="true" />,
+  theme: <SunMoon aria-hidden="true" />,
+  "zoom-in": <ZoomIn aria-hidden="true" />,
+  "zoom-out": <ZoomOut aria-hidden="true" />,
+  "zoom-reset": <RotateCcw aria-hidden="true" />,
+};
+
+type GroupKind = "docs" | "files" | "actions";
+
+interface Section {
+  readonly kind: GroupKind;
+  readonly heading: string;
+  /** Flat index of the section's first entry. */
+  readonly start: number;
+  readonly count: number;
+  /** Offset of the heading from the top of the list's content. */
+  readonly top: number;
+}
+
+interface Layout {
+  readonly sections: readonly Section[];
+  readonly total: number;
+  readonly height: number;
+}
+
+const HEADINGS: Record<GroupKind, string> = { docs: "DOCUMENTOS", files: "ARCHIVOS", actions: "ACCIONES" };
+
+function layoutOf(result: PaletteResult): Layout {
+  const counts: [GroupKind, number][] = [
+    ["docs", result.docs.length],
+    ["files", result.files.length],
+    ["actions", result.actions.length],
+  ];
+  const sections: Section[] = [];
+  let start = 0;
+  let top = LIST_PADDING;
+  for (const [kind, count] of counts) {
+    if (count === 0 && kind !== "actions") continue;
+    sections.push({ kind, heading: HEADINGS[kind], start, count, top });
+    start += count;
+    top += HEADING_HEIGHT + count * ROW_HEIGHT;
+  }
+  return { sections, total: start, height: top + LIST_PADDING };
+}
+
+function sectionOf(layout: Layout, index: number): Section | undefined {
+  return layout.sections.find((s) => index >= s.start && index < s.start + s.count);
+}
+
+/** Top and bottom offsets of an entry, counting its heading when it is the first of its group. */
+function entryExtent(layout: Layout, index: number): { top: number; bottom: number } | null {
+  const section = sectionOf(layout, index);
+  if (section === undefined) return null;
+  const local = index - section.start;
+  const rowTop = section.top + HEADING_HEIGHT + local * ROW_HEIGHT;
+  return { top: local === 0 ? section.top : rowTop, bottom: rowTop + ROW_HEIGHT };
+}
+
+/** The entry a navigation key leads to, or null for a key that is not one. */
+function nextHighlight(
+  layout: Layout,
+  current: number,
+  event: Pick<KeyboardEvent, "key" | "ctrlKey" | "metaKey" | "altKey">,
+): number | null {
+  const last = layout.total - 1;
+  if (last < 0) return null;
+  const clamp = (i: number) => Math.max(0, Math.min(last, i));
+  const key = event.key;
+  const lower = key.length === 1 ? key.toLowerCase() : key;
+
+  const groupJump = (direction: 1 | -1): number => {
+    const here = layout.sections.findIndex((s) => current >= s.start && current < s.start + s.count);
+    const target = layout.sections
+      .slice(direction > 0 ? here + 1 : 0, direction > 0 ? undefined : Math.max(0, here))
+      .filter((s) => s.count > 0);
+    const group = direction > 0 ? target[0] : target[target.length - 1];
+    return group === undefined ? clamp(current + direction) : group.start;
+  };
+  const down = (): number => (event.metaKey ? last : event.altKey ? groupJump(1) : clamp(current + 1));
+  const up = (): number => (event.metaKey ? 0 : event.altKey ? groupJump(-1) : clamp(current - 1));
+
+  switch (lower) {
+    case "ArrowDown":
+      return down();
+    case "ArrowUp":
+      return up();
+    case "n":
+    case "j":
+      return event.ctrlKey ? down() : null;
+    case "p":
+    case "k":
+      return event.ctrlKey ? up() : null;
+    case "Home":
+      return 0;
+    case "End":
+      return last;
+    default:
+      return null;
+  }
+}
+
+function isPaletteKey(event: KeyboardEvent): boolean {
+  return (event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "k";
+}
+
+export function CommandPalette(props: CommandPaletteProps) {
+  const { docs, files } = props;
+  const [open, setOpen] = useState(false);
+  const [query, setQuery] = useState("");
+  const [highlight, setHighlight] = useState(0);
+  const [scrollTop, setScrollTop] = useState(0);
+  const [viewport, setViewport] = useState(LIST_MAX_HEIGHT);
+  const inputRef = useRef<HTMLInputElement>(null);
+  const listRef = useRef<HTMLDivElement | null>(null);
+  /** Set when the highlight moved by key or by opening, so it is scrolled into view. */
+  const revealRef = useRef(false);
+  const baseId = useId();
+  const listId = `${baseId}-list`;
+  const inputId = `${baseId}-input`;
+
+  // The latest inputs, read when an entry is chosen.
+  const propsRef = useRef(props);
+  propsRef.current = props;
+
+  const openRef = useRef(false);
+  const close = useCallback(() => {
+    openRef.current = false;
+    setOpen(false);
+    setQuery("");
+    setHighlight(0);
+    setScrollTop(0);
+  }, []);
+  const show = useCallback(() => {
+    openRef.current = true;
+    revealRef.current = true;
+    setOpen(true);
+    setHighlight(0);
+  }, []);
+
+  useEffect(() => {
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (!isPaletteKey(event)) return;
+      event.preventDefault();
+      if (openRef.current) close();
+      else show();
+    };
+    window.addEventListener("keydown", onKeyDown);
+    return () => window.removeEventListener("keydown", onKeyDown);
+  }, [close, show]);
+
+  const result = useMemo(() => filterPalette(query, docs, files), [query, docs, files]);
+  const layout = useMemo(() => layoutOf(result), [result]);
+  const current = Math.min(highlight, layout.total - 1);
+
+  const onQuery = (text: string) => {
+    setQuery(text);
+    setHighlight(0);
+    revealRef.current = true;
+  };
+
+  const choose = (index: number) => {
+    const section = sectionOf(layout, index);
+    if (section === undefined) return;
+    const local = index - section.start;
+    const p = propsRef.current;
+    let run: () => void;
+    if (section.kind === "docs") {
+      const doc = result.docs[local] as PaletteDoc;
+      run = () => p.onSelectDoc(doc.id);
+    } else if (section.kind === "files") {
+      const path = result.files[local] as string;
+      run = () => p.onOpenFile(path);
+    } else {
+      const action = result.actions[local] as PaletteAction;
+      const ops: Record<PaletteActionId, () => void> = {
+        open: p.onOpenDialog,
+        new: p.onNewDoc,
+        theme: p.onToggleTheme,
+        "zoom-in": p.onZoomIn,
+        "zoom-out": p.onZoomOut,
+        "zoom-reset": p.onZoomReset,
+      };
+      run = ops[action.id];
+    }
+    close();
+    run();
+  };
+
+  const onKeyDown = (event: ReactKeyboardEvent<HTMLDivElement>) => {
+    const native = event.nativeEvent;
+    if (native.isComposing || native.keyCode === 229) return;
+    if (event.key === "Enter") {
+      event.preventDefault();
+      if (current >= 0) choose(current);
+      return;
+    }
+    const next = nextHighlight(layout, current, native);
+    if (next === null) return;
+    event.preventDefault();
+    setHighlight(next);
+    revealRef.current = true;
+  };
+
+  // Scroll the highlighted entry into view, as little as needed, before paint.
+  useLayoutEffect(() => {
+    const list = listRef.current;
+    if (!open || list === null) return;
+    const height = list.clientHeight > 0 ? list.clientHeight : LIST_MAX_HEIGHT;
+    if (height !== viewport) setViewport(height);
+    if (!revealRef.current) return;
+    revealRef.current = false;
+    const extent = entryExtent(layout, current);
+    if (extent === null) return;
+    let target = list.scrollTop;
+    if (extent.top < target) target = extent.top;
+    else if (extent.bottom > target + height) target = extent.bottom - height;
+    if (target !== list.scrollTop) list.scrollTop = target;
+    if (target !== scrollTop) setScrollTop(target);
+  });
+
+  const setList = useCallback((node: HTMLDivElement | null) => {
+    listRef.current = node;
+  }, []);
+
+  const windowTop = scrollTop - OVERSCAN * ROW_HEIGHT;
+  const windowBottom = scrollTop + viewport + OVERSCAN * ROW_HEIGHT;
+
+  const renderEntry = (kind: GroupKind, index: number, local: number): ReactNode => {
+    const selected = index === current;
+    const common = {
+      id: `${baseId}-entry-${index}`,
+      role: "option",
+      "aria-selected": selected,
+      "data-selected": selected,
+      className: "plumeta-palette__entry",
+      onPointerMove: () => {
+        if (highlight !== index) setHighlight(index);
+      },
+      onClick: () => choose(index),
+    } as const;
+    if (kind === "docs") {
+      const doc = result.docs[local] as PaletteDoc;
+      return (
+        <div key={index} {...common} data-value={`doc:${doc.id}`}>
+          <FileText aria-hidden="true" className="plumeta-palette__icon plumeta-palette__icon--doc" />
+          <span className="plumeta-palette__label">{doc.name}</span>
+          {doc.path !== "" && <span className="plumeta-palette__detail">{doc.path}</span>}
+        </div>
+      );
+    }
+    if (kind === "files") {
+      const path = result.files[local] as string;
+      return (
+        <div key={index} {...common} data-value={`file:${path}`}>
+          <FileText aria-hidden="true" className="plumeta-palette__icon" />
+          <span className="plumeta-palette__label">{fileLabel(path)}</span>
+          <span className="plumeta-palette__detail">{path}</span>
+        </div>
+      );
+    }
+    const action = result.actions[local] as PaletteAction;
+    return (
+      <div key={index} {...common} data-value={`action:${action.id}`}>
+        <span className="plumeta-palette__icon">{ACTION_ICONS[action.id]}</span>
+        <span className="plumeta-palette__label">{action.label}</span>
+        {action.key !== null && <kbd className="plumeta-palette__shortcut">{shortcutLabel(action.key)}</kbd>}
+      </div>
+    );
+  };
+
+  const renderSection = (section: Section): ReactNode => {
+    const rowsTop = section.top + HEADING_HEIGHT;
+    const first = Math.max(0, Math.floor((windowTop - rowsTop) / ROW_HEIGHT));
+    const end = Math.min(section.count, Math.ceil((windowBottom - rowsTop) / ROW_HEIGHT));
+    const rows: ReactNode[] = [];
+    for (let local = first; local < end; local += 1) {
+      rows.push(renderEntry(section.kind, section.start + local, local));
+    }
+    const headingId = `${baseId}-${section.kind}`;
+    return (
+      <div key={section.kind} className="plumeta-palette__group" data-group={section.kind}>
+        <div className="plumeta-palette__heading" id={headingId} aria-hidden="true">
+          {section.heading}
+        </div>
+        <div role="group" aria-labelledby={headingId} style={{ height: section.count * ROW_HEIGHT }}>
+          {end > first && <div style={{ height: first * ROW_HEIGHT }} />}
+          {rows}
+        </div>
+      </div>
+    );
+  };
+
+  return (
+    <Dialog.Root open={open} onOpenChange={(next) => (next ? show() : close())}>
+      <Dialog.Portal>
+        <Dialog.Overlay className="plumeta-palette__overlay" />
+        <Dialog.Content
+          className="plumeta-palette"
+          onOpenAutoFocus={(event) => {
+            event.preventDefault();
+            inputRef.current?.focus();
+          }}
+          onKeyDown={onKeyDown}
+        >
+          <Dialog.Title className="plumeta-sr-only">{PALETTE_TITLE}</Dialog.Title>
+          <Dialog.Description className="plumeta-sr-only">{PALETTE_DESCRIPTION}</Dialog.Description>
+          <div className="plumeta-palette__field">
+            <Search aria-hidden="true" className="plumeta-palette__magnifier" />
+            <label htmlFor={inputId} className="plumeta-sr-only">
+              {PALETTE_FIELD_LABEL}
+            </label>
+            <input
+              ref={inputRef}
+              id={inputId}
+              type="text"
+              role="combobox"
+              aria-label={PALETTE_FIELD_LABEL}
+              aria-expanded="true"
+              aria-controls={listId}
+              aria-autocomplete="list"
+              aria-activedescendant={current >= 0 ? `${baseId}-entry-${current}` : undefined}
+              placeholder={PALETTE_PLACEHOLDER}
+              autoComplete="off"
+              autoCorrect="off"
+              autoCapitalize="off"
+              spellCheck={false}
+              value={query}
+              onChange={(event) => onQuery(event.target.value)}
+            />
+          </div>
+          <div
+            ref={setList}
+            id={listId}
+            role="listbox"
+            aria-label={PALETTE_FIELD_LABEL}
+            tabIndex={-1}
+            className="plumeta-palette__list"
+            onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
+          >
+            <div style={{ minHeight: layout.height }} className="plumeta-palette__content">
+              {layout.sections.map(renderSection)}
+            </div>
+          </div>
+          <div className="plumeta-palette__footer">
+            <kbd>↑↓ navegar</kbd>
+            <span aria-hidden="true">·</span>
+            <kbd>↵ abrir</kbd>
+            <span aria-hidden="true">·</span>
+            <kbd>esc cerrar</kbd>
+          </div>
+        </Dialog.Content>
+      </Dialog.Portal>
+    </Dialog.Root>
+  );
+}

@@ -1,0 +1,123 @@
+import { describe, expect, it } from "vitest";
+import { fileLabel, filterPalette, PALETTE_ACTIONS, type PaletteDoc } from "./filterPalette";
+
+const ROOT = "/home/ana/Notas";
+const docs: PaletteDoc[] = [
+  { id: "doc-1", name: "Sin título.md", path: "" },
+  { id: "doc-2", name: "guia.md", path: `${ROOT}/proyectos/guia.md` },
+  { id: "doc-3", name: "Sin título.md", path: "" },
+  { id: "doc-4", name: "fuera.md", path: "/tmp/fuera.md" },
+];
+const files = [
+  `${ROOT}/LEEME.md`,
+  `${ROOT}/proyectos/guia.md`, // open as doc-2
+  `${ROOT}/proyectos/plan sin fecha.md`,
+  `${ROOT}/diario/2026-01.md`,
+];
+
+const ids = (result: ReturnType<typeof filterPalette>) => result.docs.map((d) => d.id);
+
+describe("filterPalette", () => {
+  it.each([
+    {
+      why: "empty query: every document, every file not open, in order",
+      query: "",
+      docs: ["doc-1", "doc-2", "doc-3", "doc-4"],
+      files: [`${ROOT}/LEEME.md`, `${ROOT}/proyectos/plan sin fecha.md`, `${ROOT}/diario/2026-01.md`],
+    },
+    {
+      why: "only spaces counts as empty",
+      query: "   ",
+      docs: ["doc-1", "doc-2", "doc-3", "doc-4"],
+      files: [`${ROOT}/LEEME.md`, `${ROOT}/proyectos/plan sin fecha.md`, `${ROOT}/diario/2026-01.md`],
+    },
+    {
+      why: "'sin' finds untitled documents by display name and files by path",
+      query: "sin",
+      docs: ["doc-1", "doc-3"],
+      files: [`${ROOT}/proyectos/plan sin fecha.md`],
+    },
+    {
+      why: "an open file matches under the documents only",
+      query: "guia",
+      docs: ["doc-2"],
+      files: [],
+    },
+    {
+      why: "an open file that does not match as a document stays out of the files",
+      query: "proyectos",
+      docs: ["doc-2"],
+      files: [`${ROOT}/proyectos/plan sin fecha.md`],
+    },
+    {
+      why: "part of the root's path matches every workspace file",
+      query: "ana/notas",
+      docs: ["doc-2"],
+      files: [`${ROOT}/LEEME.md`, `${ROOT}/proyectos/plan sin fecha.md`, `${ROOT}/diario/2026-01.md`],
+    },
+    {
+      why: "spaces around the query and letter case do not matter",
+      query: "  LeEmE ",
+      docs: [],
+      files: [`${ROOT}/LEEME.md`],
+    },
+    {
+      why: "spaces inside the query are part of it",
+      query: "plan sin",
+      docs: [],
+      files: [`${ROOT}/proyectos/plan sin fecha.md`],
+    },
+    {
+      why: "a path matches through its folders",
+      query: "diario/",
+      docs: [],
+      files: [`${ROOT}/diario/2026-01.md`],
+    },
+    {
+      why: "a '>' query is plain text: nothing but the actions",
+      query: ">zoom",
+      docs: [],
+      files: [],
+    },
+    {
+      why: "an untitled document never matches through its empty path",
+      query: "/",
+      docs: ["doc-2", "doc-4"],
+      files: [`${ROOT}/LEEME.md`, `${ROOT}/proyectos/plan sin fecha.md`, `${ROOT}/diario/2026-01.md`],
+    },
+  ])("$why", ({ query, docs: wantDocs, files: wantFiles }) => {
+    const result = filterPalette(query, docs, files);
+    expect(ids(result)).toEqual(wantDocs);
+    expect(result.files).toEqual(wantFiles);
+    expect(result.actions).toEqual(PALETTE_ACTIONS);
+  });
+
+  it("never filters the actions, even for a query naming one of them", () => {
+    const result = filterPalette("zoom", docs, files);
+    expect(result.actions.map((a) => a.id)).toEqual(["open", "new", "theme", "zoom-in", "zoom-out", "zoom-reset"]);
+  });
+
+  it("matches Windows paths and non-ASCII letters case-insensitively", () => {
+    const winFiles = ["C:\\Users\\Ñandú\\Apuntes\\Índice.md", "C:\\Users\\Ñandú\\otro.md"];
+    expect(filterPalette("ÍNDICE", [], winFiles).files).toEqual([winFiles[0]]);
+    expect(filterPalette("ñandú\\apuntes", [], winFiles).files).toEqual([winFiles[0]]);
+  });
+
+  it("sees a changed file list with the same query", () => {
+    const first = [`${ROOT}/a.md`];
+    const second = [`${ROOT}/a.md`, `${ROOT}/b.md`];
+    expect(filterPalette(".md", [], first).files).toEqual(first);
+    expect(filterPalette(".md", [], second).files).toEqual(second);
+  });
+});
+
+describe("fileLabel", () => {
+  it.each([
+    ["/home/ana/Notas/LEEME.md", "LEEME.md"],
+    ["C:\\Notas\\sub\\a.md", "a.md"],
+    ["C:\\Notas/mixto\\b.md", "b.md"],
+    ["solo.md", "solo.md"],
+  ])("%s shows as %s", (path, label) => {
+    expect(fileLabel(path)).toBe(label);
+  });
+});
