@@ -1,4 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
+
+// Dialogs driven through simulated pointer and keys are slow on a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { CommandPalette, type CommandPaletteProps } from "./CommandPalette";

@@ -1,0 +1,2 @@
+export { CommandPalette, type CommandPaletteProps } from "./CommandPalette";
+export { filterPalette, fileLabel, PALETTE_ACTIONS, type PaletteDoc, type PaletteAction, type PaletteResult } from "./filterPalette";

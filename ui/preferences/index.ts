@@ -1,0 +1,2 @@
+export { PreferencesDialog, type PreferencesDialogProps, type PreferencesSection } from "./PreferencesDialog";
+export { SettingRow, type SettingRowProps } from "./SettingRow";
