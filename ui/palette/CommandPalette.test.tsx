@@ -1,11 +1,11 @@
 import { describe, expect, it, vi } from "vitest";
-
-// Dialogs driven through simulated pointer and keys are slow on a busy machine.
-vi.setConfig({ testTimeout: 30_000 });
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { CommandPalette, type CommandPaletteProps } from "./CommandPalette";
 import type { PaletteDoc } from "./filterPalette";
+
+// Dialogs driven through simulated pointer and keys are slow on a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
 
 const ROOT = "/home/ana/Notas";
 const DOCS: PaletteDoc[] = [

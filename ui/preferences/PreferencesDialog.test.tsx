@@ -1,13 +1,13 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-
-// Dialogs driven through simulated pointer and keys are slow on a busy machine.
-vi.setConfig({ testTimeout: 30_000 });
 import { act, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { PreferencesDialog, type PreferencesDialogProps } from "./PreferencesDialog";
 import { DEFAULT_SETTINGS, getSettings, updateSettings, zoomIn, type Settings } from "../settings/settings";
 import { useSettings } from "../settings/useSettings";
+
+// Dialogs driven through simulated pointer and keys are slow on a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
 
 beforeAll(() => {
   // The drop-down asks for pointer capture and scrolls its items; jsdom has neither.
