@@ -1,7 +1,6 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { useState } from "react";
 import { PreferencesDialog, type PreferencesDialogProps } from "./PreferencesDialog";
 import { DEFAULT_SETTINGS, getSettings, updateSettings, zoomIn, type Settings } from "../settings/settings";
 import { useSettings } from "../settings/useSettings";
