@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/bridge.h"
+#include "app/commands.h"
 
 extern char** environ;
 
@@ -51,7 +51,7 @@ std::size_t reply_size = 0;
 
 double run_list_tree(const std::string& root) {
   const auto start = Clock::now();
-  const auto reply = plumeta::bridge::handle_command("list_tree", {{"root", root}});
+  const auto reply = plumeta::app::run_command("list_tree", {{"root", root}});
   const double elapsed = seconds_since(start);
   if (!reply.ok) {
     std::fprintf(stderr, "list_tree failed: %s\n", reply.json.c_str());

@@ -5,7 +5,7 @@
 //
 //   save_bench DIR [SIZES_MIB...]      (default sizes: 1 10 100)
 
-#include "bridge/bridge.h"
+#include "app/commands.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -46,7 +46,7 @@ std::string make_text(std::size_t size) {
 }
 
 bool save(const nlohmann::json& args) {
-  const auto reply = plumeta::bridge::handle_command("write_file", args);
+  const auto reply = plumeta::app::run_command("write_file", args);
   if (!reply.ok) std::fprintf(stderr, "write_file failed: %s\n", reply.json.c_str());
   return reply.ok;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/commands.h"
 #include "bridge/bridge.h"
 
 namespace plumeta::app {
@@ -37,7 +38,7 @@ std::optional<std::string> optional_string(std::string_view op, const nlohmann::
 
 class Dispatcher {
  public:
-  explicit Dispatcher(CommandRunner run_command = bridge::handle_command);
+  explicit Dispatcher(CommandRunner run_command = app::run_command);
 
   void add_service(std::string name, ServiceHandler handler);
 

@@ -1,10 +1,9 @@
 #include "bridge/bridge.h"
 
-#include "files/io_error.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <vector>
@@ -77,8 +76,8 @@ Reply encode_reply(const Outcome& outcome) {
   return Reply{false, compact(nlohmann::json(outcome.message()))};
 }
 
-Reply handle_command(std::string_view name, const nlohmann::json& args) {
-  const auto& table = command_table();
+Reply handle_command(std::span<const Command> table, std::string_view name,
+                     const nlohmann::json& args) {
   const auto command = std::find_if(table.begin(), table.end(),
                                     [&](const Command& c) { return c.name == name; });
   if (command == table.end()) return fail("Command " + std::string(name) + " not found");
@@ -101,7 +100,7 @@ Reply handle_command(std::string_view name, const nlohmann::json& args) {
     const Outcome outcome = command->handler(Args(command->keys, values));
     return encode_reply(outcome);
   } catch (const std::bad_alloc&) {
-    return fail(files::os_error_text(ENOMEM));
+    return fail(std::string(std::strerror(ENOMEM)) + " (os error " + std::to_string(ENOMEM) + ")");
   } catch (const std::exception& error) {
     return fail(error.what());
   }

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,9 @@ struct Reply {
   std::string json;
 };
 
-// Runs one host command by name with its arguments object, synchronously:
-//  - a name not in command_table() fails with "Command {name} not found";
+// Runs the command of `table` named `name` with its arguments object,
+// synchronously:
+//  - a name not in `table` fails with "Command {name} not found";
 //  - each declared key is read in declared order; the first one absent (or an
 //    `args` that is not an object) fails with
 //    "command {name} missing required key {key}", the first whose value is
@@ -26,7 +28,8 @@ struct Reply {
 //    "invalid args `{key}` for command `{name}`: {reason}"; the command then
 //    does not run. Keys the command does not declare are ignored;
 //  - otherwise the handler runs to completion on the calling thread.
-Reply handle_command(std::string_view name, const nlohmann::json& args);
+Reply handle_command(std::span<const Command> table, std::string_view name,
+                     const nlohmann::json& args);
 
 // The description of a value that is not a string, in the words of a typed
 // JSON reader: "invalid type: integer `5`, expected a string",

@@ -1,7 +1,8 @@
 #pragma once
 // What a host command is: a name, the argument keys it declares (in order),
 // and a handler that receives those arguments as text and answers with a JSON
-// value or a failure message. The table of commands is in command_table.cpp.
+// value or a failure message. The bridge runs commands from a table it is
+// given; the host's own table lives with the application (app/commands.h).
 
 #include <nlohmann/json.hpp>
 
@@ -62,8 +63,5 @@ struct Command {
   std::vector<std::string_view> keys;  // declared argument keys, in order
   Handler handler;
 };
-
-// Every host command, in table order.
-const std::vector<Command>& command_table();
 
 }  // namespace plumeta::bridge

@@ -1,6 +1,7 @@
 // The command bridge: lookup, argument reading in declared order, the three
 // bridge messages, and compact replies.
 
+#include "app/commands.h"
 #include "bridge/bridge.h"
 #include "files/file_ops.h"
 #include "support/temp_dir.h"
@@ -13,7 +14,8 @@
 namespace {
 
 using nlohmann::json;
-using plumeta::bridge::handle_command;
+using plumeta::app::command_table;
+const auto handle_command = plumeta::app::run_command;
 using plumeta::bridge::Reply;
 using plumeta::test::TempDir;
 
@@ -279,7 +281,7 @@ TEST(Bridge, InjectedWriteFaultIsTheCommandsFailure) {
 // ---- The command table -----------------------------------------------------
 
 TEST(BridgeCommandTable, DeclaresKeysInReadingOrder) {
-  const auto& table = plumeta::bridge::command_table();
+  const auto& table = command_table();
   auto keys_of = [&](std::string_view name) {
     for (const auto& c : table) {
       if (c.name == name) return c.keys;
@@ -311,6 +313,25 @@ TEST(BridgeCommandTable, SuccessObjectsKeepMemberOrderAndAreCompact) {
       plumeta::bridge::Outcome::success(nlohmann::ordered_json::array({node, 1, nullptr})));
   EXPECT_TRUE(reply.ok);
   EXPECT_EQ(reply.json, R"([{"name":"a","path":"/r/a","isDir":true,"children":[]},1,null])");
+}
+
+}  // namespace
+
+// ---- Any table -------------------------------------------------------------
+
+namespace {
+
+plumeta::bridge::Outcome echo_second(const plumeta::bridge::Args& args) {
+  return plumeta::bridge::Outcome::success(std::string(args["b"]) + std::string(args[0]));
+}
+
+TEST(BridgeAnyTable, RunsOnlyTheCommandsOfTheTableItIsGiven) {
+  const std::vector<plumeta::bridge::Command> table = {{"eco", {"a", "b"}, echo_second}};
+  using plumeta::bridge::handle_command;
+  EXPECT_EQ(handle_command(table, "eco", {{"a", "1"}, {"b", "2"}}).json, R"("21")");
+  EXPECT_EQ(handle_command(table, "read_file", {{"path", "/x"}}).json,
+            R"("Command read_file not found")");
+  EXPECT_EQ(handle_command({}, "eco", json::object()).json, R"("Command eco not found")");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/bridge.h"
+#include "app/commands.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 #include "workspace/tree.h"
@@ -47,7 +47,7 @@ TEST(ListTree, ExampleTree) {
     create(dir, entry);
   }
   test::write_bytes(dir / "node_modules/x.md", "x");
-  const auto reply = bridge::handle_command("list_tree", {{"root", dir.path()}});
+  const auto reply = app::run_command("list_tree", {{"root", dir.path()}});
   ASSERT_TRUE(reply.ok) << reply.json;
   const std::string& r = dir.path();
   EXPECT_EQ(reply.json, R"([{"name":"Zeta","path":")" + r + R"(/Zeta","isDir":true,"children":[]},)"
@@ -147,7 +147,7 @@ TEST(ListTree, RootFailures) {
   test::write_bytes(dir / "a.md", "x");
   ASSERT_EQ(symlink((dir / "a.md").c_str(), (dir / "enlace").c_str()), 0);
   for (const std::string& root : {dir / "falta", dir / "a.md", dir / "enlace", std::string(), std::string("a\0b", 3)}) {
-    const auto reply = bridge::handle_command("list_tree", {{"root", root}});
+    const auto reply = app::run_command("list_tree", {{"root", root}});
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.json, nlohmann::json("la carpeta raíz no existe: " + root).dump()) << root;
   }
@@ -165,7 +165,7 @@ TEST(ListTree, UnreadableFolders) {
   auto run = test::run_unprivileged([root] {
     std::string listing;
     for (const std::string& folder : {root, root + "/cerrada"}) {
-      const auto reply = bridge::handle_command("list_tree", {{"root", folder}});
+      const auto reply = app::run_command("list_tree", {{"root", folder}});
       listing += (reply.ok ? "ok " : "failed ") + reply.json + "\n";
     }
     return listing;

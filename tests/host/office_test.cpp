@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "bridge/bridge.h"
+#include "app/commands.h"
 #include "office/office.h"
 #include "support/temp_dir.h"
 
@@ -63,7 +63,7 @@ class OfficeConversion : public ::testing::Test {
   }
 
   static bridge::Reply convert(const std::string& html, const std::string& format, const std::string& target) {
-    return bridge::handle_command("convert_to_office", {{"html", html}, {"format", format}, {"target", target}});
+    return app::run_command("convert_to_office", {{"html", html}, {"format", format}, {"target", target}});
   }
 
   void TearDown() override {

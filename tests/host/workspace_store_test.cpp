@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/bridge.h"
+#include "app/commands.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 #include "workspace/store.h"
@@ -229,7 +229,7 @@ class WorkspaceCommands : public ::testing::Test {
   }
 
   static bridge::Reply call(std::string_view name, nlohmann::json args = nlohmann::json::object()) {
-    return bridge::handle_command(name, args);
+    return app::run_command(name, args);
   }
   static nlohmann::json value(const bridge::Reply& reply) {
     EXPECT_TRUE(reply.ok) << reply.json;
@@ -333,7 +333,7 @@ TEST_F(WorkspaceCommands, NoConfigurationDirectory) {
       for (const auto& [name, args] : std::vector<std::pair<std::string, nlohmann::json>>{
                {"get_workspace", nlohmann::json::object()}, {"set_workspace", {{"root", "/n"}}},
                {"get_recents", nlohmann::json::object()}, {"push_recent", {{"path", "/n/a.md"}}}}) {
-        replies += bridge::handle_command(name, args).json + "\n";
+        replies += app::run_command(name, args).json + "\n";
       }
     }
     (void)!write(pipe_fds[1], replies.data(), replies.size());
@@ -368,7 +368,7 @@ TEST_F(WorkspaceCommands, AWriteFailureKeepsTheOldFile) {
   const std::string config = config_home_;
   auto run = test::run_unprivileged([config] {
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    const auto reply = bridge::handle_command("set_workspace", {{"root", "/otra"}});
+    const auto reply = app::run_command("set_workspace", {{"root", "/otra"}});
     return (reply.ok ? "ok " : "failed ") + reply.json;
   });
   ASSERT_TRUE(run.ran) << run.problem;

@@ -1,16 +1,17 @@
 // The host's commands: name, declared argument keys in reading order, handler.
-// To add a command, add its line here (the handler answers an Outcome).
+// To add a command, add its line here (the handler answers a bridge::Outcome).
 
-#include "bridge/command.h"
+#include "app/commands.h"
+
 #include "files/file_commands.h"
 #include "office/office.h"
 #include "workspace/store.h"
 #include "workspace/tree.h"
 
-namespace plumeta::bridge {
+namespace plumeta::app {
 
-const std::vector<Command>& command_table() {
-  static const std::vector<Command> table = {
+const std::vector<bridge::Command>& command_table() {
+  static const std::vector<bridge::Command> table = {
       {"read_file", {"path"}, files::read_file_command},
       {"write_file", {"path", "contents"}, files::write_file_command},
       {"list_tree", {"root"}, workspace::list_tree_command},
@@ -23,4 +24,8 @@ const std::vector<Command>& command_table() {
   return table;
 }
 
-}  // namespace plumeta::bridge
+bridge::Reply run_command(std::string_view name, const nlohmann::json& args) {
+  return bridge::handle_command(command_table(), name, args);
+}
+
+}  // namespace plumeta::app

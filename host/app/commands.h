@@ -1,0 +1,20 @@
+#pragma once
+// The host's commands: the table that gives each service's handlers their
+// names and declared argument keys, and the runner that the dispatcher uses.
+
+#include "bridge/bridge.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string_view>
+#include <vector>
+
+namespace plumeta::app {
+
+// Every host command, in table order.
+const std::vector<bridge::Command>& command_table();
+
+// bridge::handle_command over command_table().
+bridge::Reply run_command(std::string_view name, const nlohmann::json& args);
+
+}  // namespace plumeta::app
