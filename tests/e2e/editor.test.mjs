@@ -20,6 +20,8 @@ describe("source editor in the program", () => {
 
   before(async () => {
     app = await startPlumeta();
+    // The window starts without a document: open one with the tab row's "+".
+    await app.session.click(await waitFor(() => app.session.find(".tab-row__new").catch(() => null), { what: "the new-document button" }));
     await waitFor(() => app.session.execute(`return !!document.querySelector(".cm-content")`), {
       what: "the source editor",
       timeoutMs: 20000,

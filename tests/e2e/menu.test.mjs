@@ -81,6 +81,8 @@ describe("native menu", () => {
     window = await waitFor(() => xdotool("search", "--onlyvisible", "--name", TITLE).split("\n")[0], {
       what: "the window on the X server",
     });
+    // The window starts without a document: open one with the tab row's "+".
+    await app.session.click(await waitFor(() => app.session.find(".tab-row__new").catch(() => null), { what: "the new-document button" }));
     await waitFor(() => app.session.execute(`return !!document.querySelector(".cm-content")`), {
       what: "the source editor",
     });
@@ -138,8 +140,7 @@ describe("native menu", () => {
     await takeRecords();
     await sleep(700); // past the editor's grouping of adjacent changes in one undo step
     xdotool("type", "--delay", "40", "hola");
-    await sleep(700);
-    assert.equal(await editorText(), "hola");
+    await waitFor(async () => (await editorText()) === "hola", { what: "the typed text in the editor" });
     await takeRecords();
     await press("ctrl+z");
     assert.equal(await editorText(), "", "the editor's own undo");

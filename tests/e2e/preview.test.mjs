@@ -83,6 +83,8 @@ describe("live preview in the program", () => {
         [mode],
       );
       await app.session.navigate(UI_URL);
+      // The window starts without a document: open one with the tab row's "+".
+      await app.session.click(await waitFor(() => app.session.find(".tab-row__new").catch(() => null), { what: "the new-document button" }));
       await waitFor(
         () => app.session.execute(`return !!document.querySelector(".cm-content") && !!document.querySelector("article.plumeta-readable")`),
         { what: "the editor and the preview", timeoutMs: 20000 },

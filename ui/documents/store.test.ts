@@ -132,6 +132,20 @@ describe("contents and the dirty flag", () => {
     expect(before.docs[1]?.contents).toBe("b");
     expect(Object.isFrozen(after.docs)).toBe(true);
   });
+
+  it.each<[string, (store: DocumentStore, ids: Record<"A" | "B" | "C", string>) => void]>([
+    ["activating another document", (store, ids) => store.activateDocument(ids.A)],
+    ["opening the path of a document that is open but not active", (store) => store.openDocument("/w/a.md", "x")],
+  ])("%s publishes a new list holding the same records", (_case, change) => {
+    const { store, ids } = threeDocs("C");
+    const before = store.snapshot();
+    change(store, ids);
+    const after = store.snapshot();
+    expect(after.activeId).toBe(ids.A);
+    expect(after.docs).not.toBe(before.docs);
+    after.docs.forEach((doc, index) => expect(doc).toBe(before.docs[index]));
+    expect(Object.isFrozen(after.docs)).toBe(true);
+  });
 });
 
 describe("view state", () => {

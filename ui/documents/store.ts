@@ -50,6 +50,7 @@ export function createDocumentStore(): DocumentStore {
   // Each registration is its own entry, so unsubscribing is exact.
   let listeners: ReadonlyArray<{ readonly call: () => void }> = [];
 
+  /** Every published change carries a new list, even when only `activeId` changed. */
   function publish(docs: readonly Document[], activeId: string | null): void {
     state = Object.freeze({ docs: Object.freeze(docs), activeId });
     const round = listeners;
@@ -72,7 +73,7 @@ export function createDocumentStore(): DocumentStore {
     openDocument(path, contents) {
       const existing = state.docs.find((doc) => doc.path === path);
       if (existing !== undefined) {
-        if (state.activeId !== existing.id) publish(state.docs, existing.id);
+        if (state.activeId !== existing.id) publish(state.docs.slice(), existing.id);
         return existing.id;
       }
       const doc: Document = Object.freeze({
@@ -101,7 +102,7 @@ export function createDocumentStore(): DocumentStore {
 
     activateDocument(id) {
       if (state.activeId === id || indexOf(id) < 0) return;
-      publish(state.docs, id);
+      publish(state.docs.slice(), id);
     },
 
     updateContents(id, contents) {

@@ -1,19 +1,42 @@
 import { StrictMode } from "react";
-import { describe, expect, it } from "vitest";
-import { render } from "@testing-library/react";
+import { beforeAll, describe, expect, it } from "vitest";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { App } from "./App";
-import { snapshot } from "../documents";
+import { snapshot, updateContents } from "../documents";
+import { installLayoutShims } from "../editor/testing";
+import { installResizeObserverShim } from "../editing/testing";
 
+beforeAll(() => {
+  installLayoutShims();
+  installResizeObserverShim();
+});
+
+// One page per file: the document store and the groups are the page's own.
 describe("App", () => {
-  it("opens exactly one untitled document, even when effects run twice, and shows its editor and preview", async () => {
-    const { container, findByLabelText } = render(
+  it("starts with one empty group and 'Listo', then opens exactly one document per '+' even when effects run twice", { timeout: 30000 }, async () => {
+    const { container } = render(
       <StrictMode>
         <App />
       </StrictMode>,
     );
-    await findByLabelText("Editor de Markdown", { selector: "section" });
+    expect(snapshot().docs).toHaveLength(0);
+    expect(screen.getByText("Ningún documento abierto")).toBeTruthy();
+    expect(screen.getByText("Ningún documento")).toBeTruthy();
+    expect(screen.getByRole("status").textContent).toBe("Listo");
+    expect(container.querySelectorAll("section.editor-group")).toHaveLength(1);
+    expect((screen.getByRole("button", { name: /Guardar/ }) as HTMLButtonElement).disabled).toBe(true);
+
+    fireEvent.click(screen.getByRole("button", { name: "Nuevo documento" }));
+    await screen.findByLabelText("Editor de Markdown", { selector: "section" }, { timeout: 20000 });
+    await screen.findByLabelText("Vista previa", { selector: "section" }, { timeout: 20000 });
     expect(snapshot().docs).toHaveLength(1);
     expect(snapshot().docs[0]!.path.startsWith("untitled://")).toBe(true);
-    expect(container.querySelector(".plumeta-app__preview")).not.toBeNull();
+    const nav = screen.getByRole("navigation", { name: "Documentos abiertos" });
+    expect(within(nav).getAllByRole("button", { name: "Sin título.md" })).toHaveLength(1);
+    expect((screen.getByRole("button", { name: /Guardar/ }) as HTMLButtonElement).disabled).toBe(false);
+
+    act(() => updateContents(snapshot().docs[0]!.id, "hola"));
+    expect(screen.getByText("Sin guardar")).toBeTruthy();
+    expect(screen.getByText("1 palabras · 1 líneas")).toBeTruthy();
   });
 });

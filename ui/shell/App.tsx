@@ -1,63 +1,157 @@
-// Root view until the full application shell exists: one untitled document,
-// its source editor with the formatting toolbar, and its live preview side by
-// side. No explorer, tabs, header or status bar yet.
-import { useCallback, useEffect, useRef } from "react";
-import { openDocument, setViewState, snapshot, untitledPath, updateContents, useDocuments } from "../documents";
-import { EditorPane, FormatToolbar, type EditorHandle, type FormatKind, type ViewStateReport } from "../editor";
-import { MarkdownPreview } from "../render";
-import { effectiveEditorFontSize } from "../settings/settings";
+// The root view: rail, explorer column and main column (header, tab row,
+// editing area, status bar). Each piece lives in its own module; this file
+// only wires them together.
+import { Plus } from "lucide-react";
+import { useCallback, useRef, useState } from "react";
+import type { Document, SplitLayout } from "../documents/store";
+import { setViewState, updateContents, useDocuments } from "../documents/documentStore";
+import type { ViewStateReport } from "../editor/MarkdownEditor";
+import { EditorGroupsView } from "../editing/EditorGroupsView";
+import { TabStrip } from "../editing/TabStrip";
+import { createViewHandleRegistry } from "../editing/viewHandles";
+import { useEditorGroups } from "../groups/useEditorGroups";
+import { resetZoom, zoomIn, zoomOut } from "../settings/settings";
 import { useSettings } from "../settings/useSettings";
 import { useTheme } from "../settings/theme";
+import { shortcutLabel } from "../commands/shortcutLabel";
+import { buildActionHandlers, type ShellActionHandlers } from "./actionHandlers";
+import { ExplorerPlaceholder } from "./ExplorerPlaceholder";
+import { Header } from "./Header";
+import { LazyPreview } from "./preview";
+import { Rail } from "./Rail";
+import { StatusBar } from "./StatusBar";
+import { useEditorConfig, useFocusedDocInfo, useLatest, usePruneDocs, useTabSections } from "./useShellView";
+import { useWorkspace } from "./workspaceStandIn";
 import "./App.css";
 
+const onContents = (id: string, text: string) => updateContents(id, text);
+const onViewState = (id: string, fields: ViewStateReport | { splitLayout: SplitLayout }) => setViewState(id, fields);
+
 export function App() {
-  const { docs, activeId } = useDocuments();
   const settings = useSettings();
-  const { theme } = useTheme();
-  const editorRef = useRef<EditorHandle>(null);
+  const { theme, toggleTheme } = useTheme();
+  const { docs } = useDocuments();
+  const groups = useEditorGroups();
+  const workspace = useWorkspace(groups);
+  const [explorerShown, setExplorerShown] = useState(true);
+  const [preferencesOpen, setPreferencesOpen] = useState(false);
+  const [handles] = useState(createViewHandleRegistry);
+  const { dispatch, focusedDoc, focusedGroupId } = groups;
 
-  useEffect(() => {
-    // Read the store itself: a stale render must not open a second document.
-    if (snapshot().docs.length === 0) openDocument(untitledPath(), "");
-  }, [docs.length]);
+  usePruneDocs(docs, dispatch);
+  const info = useFocusedDocInfo(focusedDoc, workspace.root);
+  const editorConfig = useEditorConfig(settings);
+  const sections = useTabSections(groups.groups, docs);
 
-  const onContents = useCallback((id: string, text: string) => updateContents(id, text), []);
-  const onViewState = useCallback((id: string, report: ViewStateReport) => setViewState(id, report), []);
-  const onFormat = useCallback((kind: FormatKind) => editorRef.current?.applyFormat(kind), []);
+  const toggleExplorer = useCallback(() => setExplorerShown((shown) => !shown), []);
+  const openPreferences = useCallback(() => setPreferencesOpen(true), []);
+  const onSelectTab = useCallback(
+    (groupId: string, docId: string) => {
+      dispatch({ type: "ACTIVATE_DOC", docId, groupId });
+      dispatch({ type: "FOCUS_GROUP", groupId });
+    },
+    [dispatch],
+  );
+  const { previewFontSize, previewFont } = settings;
+  const renderPreview = useCallback(
+    (doc: Document) => (
+      <LazyPreview
+        markdown={doc.contents}
+        theme={theme}
+        fontSize={previewFontSize}
+        className={previewFont === "serif" ? "plumeta-serif" : undefined}
+      />
+    ),
+    [theme, previewFontSize, previewFont],
+  );
+  const handleNewDoc = useLatest(workspace.handleNewDoc);
+  const handleOpenDialog = useLatest(workspace.handleOpenDialog);
+  const handleSave = useLatest(workspace.handleSave);
+  const handleCloseDoc = useLatest(workspace.handleCloseDoc);
 
-  const doc = docs.find((d) => d.id === activeId);
-  if (!doc) return <div className="plumeta-app" />;
-
-  const editorConfig = {
-    fontSize: effectiveEditorFontSize(settings.editorFontSize, settings.zoom),
-    tabWidth: settings.tabWidth,
-    lineNumbers: settings.lineNumbers,
-    wordWrap: settings.wordWrap,
-    spellcheck: settings.spellcheck,
-  };
+  // Read by the command routing when an action runs.
+  const handlers = useRef<ShellActionHandlers | null>(null);
+  handlers.current = buildActionHandlers({
+    editorHandle: () => handles.get(focusedGroupId),
+    exportMenu: null,
+    handleSave: workspace.handleSave,
+    handleOpenDialog: workspace.handleOpenDialog,
+    handleNewDoc: workspace.handleNewDoc,
+    handleClose: workspace.handleClose,
+    split: groups.split,
+    zoomIn,
+    zoomOut,
+    resetZoom,
+    setPreferencesOpen,
+    setExplorerShown,
+  });
 
   return (
-    <div className="plumeta-app">
-      <div className="plumeta-app__source">
-        <FormatToolbar onFormat={onFormat} />
-        <EditorPane
-          ref={editorRef}
-          bordered
-          doc={doc}
-          theme={theme}
-          editorConfig={editorConfig}
-          onContents={onContents}
-          onViewState={onViewState}
+    <div className="app" data-explorer={explorerShown ? "shown" : "hidden"} data-preferences={preferencesOpen || undefined}>
+      <Rail
+        theme={theme}
+        explorerShown={explorerShown}
+        onToggleExplorer={toggleExplorer}
+        onNewDoc={handleNewDoc}
+        onToggleTheme={toggleTheme}
+        onOpenPreferences={openPreferences}
+      />
+      {explorerShown && <ExplorerPlaceholder />}
+      <main className="main-column">
+        <Header
+          breadcrumbs={info.breadcrumbs}
+          dirty={info.dirty}
+          canSave={focusedDoc !== null}
+          onOpen={handleOpenDialog}
+          onSave={handleSave}
         />
-      </div>
-      <div className="plumeta-app__preview">
-        <MarkdownPreview
-          markdown={doc.contents}
-          theme={theme}
-          fontSize={settings.previewFontSize}
-          className={settings.previewFont === "serif" ? "plumeta-serif" : undefined}
+        <div className="tab-row">
+          <TabStrip
+            sections={sections}
+            focusedGroupId={focusedGroupId}
+            onSelectTab={onSelectTab}
+            onFocusGroup={groups.focusGroup}
+            onClose={handleCloseDoc}
+          />
+          <button
+            type="button"
+            className="tab-row__new"
+            title={`Nuevo documento (${shortcutLabel("N")})`}
+            aria-label="Nuevo documento"
+            onClick={handleNewDoc}
+          >
+            <Plus size={16} aria-hidden="true" />
+          </button>
+          <div className="tab-row__export" />
+        </div>
+        <div className="editing-area">
+          <EditorGroupsView
+            groups={groups.groups}
+            focusedGroupId={focusedGroupId}
+            docs={docs}
+            theme={theme}
+            editorConfig={editorConfig}
+            zoom={settings.zoom}
+            renderPreview={renderPreview}
+            onModeChange={groups.setMode}
+            onFocus={groups.focusGroup}
+            onCloseGroup={groups.closeGroup}
+            onContents={onContents}
+            onViewState={onViewState}
+            handles={handles}
+          />
+        </div>
+        <StatusBar
+          fileName={info.fileName}
+          line={info.line}
+          column={info.column}
+          status={workspace.status}
+          words={info.words}
+          lines={info.lines}
+          zoom={settings.zoom}
         />
-      </div>
+      </main>
+      {/* Outside the grid's flow: the command palette, the close confirmation and the preferences dialog. */}
     </div>
   );
 }

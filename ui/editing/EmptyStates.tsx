@@ -1,0 +1,32 @@
+// What a group shows without a document.
+
+import { shortcutLabel } from "../commands/shortcutLabel";
+
+/** An empty group beside another group. */
+export function FreeGroupCard() {
+  return (
+    <div className="empty-state">
+      <div className="empty-state__card">
+        <p className="empty-state__title">Este editor está libre</p>
+        <p className="empty-state__text">
+          Abre un archivo con {shortcutLabel("O")} o elige uno del explorador; se abrirá en este editor.
+        </p>
+        <p className="empty-state__hint">{shortcutLabel("D")} divide el área en dos editores.</p>
+      </div>
+    </div>
+  );
+}
+
+/** The only group, empty. */
+export function NoDocument() {
+  return (
+    <div className="empty-state">
+      <div className="empty-state__plain">
+        <h2 className="empty-state__heading">Ningún documento abierto</h2>
+        <p className="empty-state__text">
+          Abre un archivo con {shortcutLabel("O")} o crea uno nuevo con {shortcutLabel("N")}.
+        </p>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,26 @@
+// The document views' handles, one entry per group. The editing area fills
+// it; the shell reads the focused group's entry when a formatting command runs.
+
+import type { FormatKind } from "../editor/formatText";
+import type { GroupId } from "../groups/groups";
+
+export interface DocumentViewHandle {
+  /** Formats in the view's source editor; nothing while no editor is shown. */
+  applyFormat(kind: FormatKind): void;
+}
+
+export interface ViewHandleRegistry {
+  get(groupId: string): DocumentViewHandle | null;
+  set(groupId: GroupId, handle: DocumentViewHandle | null): void;
+}
+
+export function createViewHandleRegistry(): ViewHandleRegistry {
+  const handles = new Map<string, DocumentViewHandle>();
+  return {
+    get: (groupId) => handles.get(groupId) ?? null,
+    set(groupId, handle) {
+      if (handle === null) handles.delete(groupId);
+      else handles.set(groupId, handle);
+    },
+  };
+}

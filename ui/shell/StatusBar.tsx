@@ -1,0 +1,53 @@
+// The status bar under the editing area.
+
+import { memo } from "react";
+import { shortcutLabel } from "../commands/shortcutLabel";
+import "./StatusBar.css";
+
+export interface StatusBarProps {
+  /** The focused document's display name, or null without one. */
+  fileName: string | null;
+  line: number | undefined;
+  column: number | undefined;
+  status: string;
+  words: number;
+  lines: number;
+  zoom: number;
+}
+
+export const StatusBar = memo(function StatusBar({ fileName, line, column, status, words, lines, zoom }: StatusBarProps) {
+  return (
+    <footer className="status-bar" aria-label="Estado del documento">
+      <span className="status-bar__file" title={fileName ?? undefined}>
+        {fileName ?? "Sin documento"}
+      </span>
+      {line !== undefined && column !== undefined && (
+        <span className="status-bar__position">
+          Ln {line}, Col {column}
+        </span>
+      )}
+      <span className="status-bar__status" role="status" title={status || undefined}>
+        {status}
+      </span>
+      <span className="status-bar__space" />
+      <span className="status-bar__stats">
+        {words} palabras · {lines} líneas
+      </span>
+      {zoom !== 100 && (
+        <span
+          className="status-bar__zoom"
+          title={`Zoom de texto (${shortcutLabel("+")} / ${shortcutLabel("\u2212")} / ${shortcutLabel("0")})`}
+        >
+          {zoom}%
+        </span>
+      )}
+      <span className="status-bar__language">
+        <span className="status-bar__dot" aria-hidden="true">
+          ●
+        </span>{" "}
+        Markdown
+      </span>
+      <span className="status-bar__place">LOCAL</span>
+    </footer>
+  );
+});

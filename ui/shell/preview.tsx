@@ -1,0 +1,23 @@
+// The preview of a document, loaded with the first document shown: the
+// renderer, the highlighter and the diagram library stay out of the first
+// paint.
+
+import { lazy, Suspense } from "react";
+import type { ResolvedTheme } from "../settings/theme";
+
+const MarkdownPreview = lazy(() => import("../render/MarkdownPreview").then((m) => ({ default: m.MarkdownPreview })));
+
+export interface LazyPreviewProps {
+  markdown: string;
+  theme: ResolvedTheme;
+  fontSize: number;
+  className: string | undefined;
+}
+
+export function LazyPreview(props: LazyPreviewProps) {
+  return (
+    <Suspense fallback={null}>
+      <MarkdownPreview {...props} />
+    </Suspense>
+  );
+}

@@ -1,0 +1,80 @@
+// Values the shell derives for its views, each recomputed only when what it
+// depends on changes.
+
+import { useCallback, useEffect, useMemo, useRef } from "react";
+import type { Document } from "../documents/store";
+import { displayName } from "../documents/paths";
+import type { EditorConfig } from "../editor/editorSetup";
+import { documentStats } from "../editor/textMeasures";
+import { tabSectionsFor, type TabSection } from "../editing/tabSections";
+import type { EditorGroup, GroupsAction } from "../groups/groups";
+import type { Settings } from "../settings/settings";
+import { effectiveEditorFontSize } from "../settings/settings";
+import { breadcrumbsFor, type Breadcrumbs } from "./breadcrumbs";
+
+export interface FocusedDocInfo {
+  readonly breadcrumbs: Breadcrumbs | null;
+  readonly fileName: string | null;
+  readonly dirty: boolean;
+  readonly words: number;
+  readonly lines: number;
+  readonly line: number | undefined;
+  readonly column: number | undefined;
+}
+
+export function useFocusedDocInfo(doc: Document | null, root: string | null): FocusedDocInfo {
+  const path = doc?.path ?? null;
+  const contents = doc?.contents ?? "";
+  const breadcrumbs = useMemo(() => (path === null ? null : breadcrumbsFor(path, root)), [path, root]);
+  const stats = useMemo(() => documentStats(contents), [contents]);
+  const line = doc?.viewState.line;
+  const column = doc?.viewState.column;
+  return {
+    breadcrumbs,
+    fileName: path === null ? null : displayName(path),
+    dirty: doc?.dirty ?? false,
+    words: stats.words,
+    lines: stats.lines,
+    line: typeof line === "number" ? line : undefined,
+    column: typeof column === "number" ? column : undefined,
+  };
+}
+
+export function useEditorConfig(settings: Settings): EditorConfig {
+  const { editorFontSize, zoom, tabWidth, lineNumbers, wordWrap, spellcheck } = settings;
+  return useMemo(
+    () => ({
+      fontSize: effectiveEditorFontSize(editorFontSize, zoom),
+      tabWidth,
+      lineNumbers,
+      wordWrap,
+      spellcheck,
+    }),
+    [editorFontSize, zoom, tabWidth, lineNumbers, wordWrap, spellcheck],
+  );
+}
+
+/** The tab sections; the same list while no tab's name or dirty mark changed. */
+export function useTabSections(groups: readonly EditorGroup[], docs: readonly Document[]): readonly TabSection[] {
+  const sections = tabSectionsFor(groups, docs);
+  const key = JSON.stringify(sections);
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  return useMemo(() => sections, [key]);
+}
+
+/** After every change of the document list, drop the tabs of closed documents. */
+export function usePruneDocs(docs: readonly Document[], dispatch: (action: GroupsAction) => void): void {
+  const seen = useRef<readonly Document[] | null>(null);
+  useEffect(() => {
+    if (seen.current === docs) return;
+    seen.current = docs;
+    dispatch({ type: "PRUNE_DOCS", docIds: docs.map((doc) => doc.id) });
+  }, [docs, dispatch]);
+}
+
+/** A callback whose identity never changes and that always calls the latest function. */
+export function useLatest<A extends unknown[], R>(fn: (...args: A) => R): (...args: A) => R {
+  const ref = useRef(fn);
+  ref.current = fn;
+  return useCallback((...args: A) => ref.current(...args), []);
+}
