@@ -7,8 +7,8 @@
 // only the rows inside the scrolled window are on the page. Every row has a
 // fixed height, which makes each entry's position a matter of arithmetic.
 
-import { useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState } from "react";
-import type { KeyboardEvent as ReactKeyboardEvent, ReactNode } from "react";
+import { memo, useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState } from "react";
+import type { KeyboardEvent as ReactKeyboardEvent, ReactNode, RefObject } from "react";
 import * as Dialog from "@radix-ui/react-dialog";
 import { FileText, FolderOpen, Plus, RotateCcw, Search, SunMoon, ZoomIn, ZoomOut } from "lucide-react";
 import { shortcutLabel } from "../commands/shortcutLabel";
@@ -49,16 +49,54 @@ const LIST_MAX_HEIGHT = 288;
 /** Rows drawn beyond each edge of the visible window. */
 const OVERSCAN = 8;
 
+const actionIcon = (icon: ReactNode) => <span className="plumeta-palette__icon">{icon}</span>;
 const ACTION_ICONS: Record<PaletteActionId, ReactNode> = {
-  open: <FolderOpen aria-hidden="true" />,
-  new: <Plus aria-hidden="true" />,
-  theme: <SunMoon aria-hidden="true" />,
-  "zoom-in": <ZoomIn aria-hidden="true" />,
-  "zoom-out": <ZoomOut aria-hidden="true" />,
-  "zoom-reset": <RotateCcw aria-hidden="true" />,
+  open: actionIcon(<FolderOpen aria-hidden="true" />),
+  new: actionIcon(<Plus aria-hidden="true" />),
+  theme: actionIcon(<SunMoon aria-hidden="true" />),
+  "zoom-in": actionIcon(<ZoomIn aria-hidden="true" />),
+  "zoom-out": actionIcon(<ZoomOut aria-hidden="true" />),
+  "zoom-reset": actionIcon(<RotateCcw aria-hidden="true" />),
 };
 
+const DOC_ICON = <FileText aria-hidden="true" className="plumeta-palette__icon plumeta-palette__icon--doc" />;
+const FILE_ICON = <FileText aria-hidden="true" className="plumeta-palette__icon" />;
+
 type GroupKind = "docs" | "files" | "actions";
+
+interface PaletteRowProps {
+  readonly id: string;
+  readonly index: number;
+  readonly selected: boolean;
+  readonly value: string;
+  readonly label: string;
+  readonly detail: string | null;
+  readonly icon: ReactNode;
+  readonly shortcut: string | null;
+  readonly onHover: (index: number) => void;
+  readonly onChoose: (index: number) => void;
+}
+
+const PaletteRow = memo(function PaletteRow(props: PaletteRowProps) {
+  const { index, selected, onHover, onChoose } = props;
+  return (
+    <div
+      id={props.id}
+      role="option"
+      aria-selected={selected}
+      data-selected={selected}
+      data-value={props.value}
+      className="plumeta-palette__entry"
+      onPointerMove={selected ? undefined : () => onHover(index)}
+      onClick={() => onChoose(index)}
+    >
+      {props.icon}
+      <span className="plumeta-palette__label">{props.label}</span>
+      {props.detail !== null && <span className="plumeta-palette__detail">{props.detail}</span>}
+      {props.shortcut !== null && <kbd className="plumeta-palette__shortcut">{props.shortcut}</kbd>}
+    </div>
+  );
+});
 
 interface Section {
   readonly kind: GroupKind;
@@ -157,49 +195,76 @@ function isPaletteKey(event: KeyboardEvent): boolean {
 }
 
 export function CommandPalette(props: CommandPaletteProps) {
-  const { docs, files } = props;
   const [open, setOpen] = useState(false);
-  const [query, setQuery] = useState("");
-  const [highlight, setHighlight] = useState(0);
-  const [scrollTop, setScrollTop] = useState(0);
-  const [viewport, setViewport] = useState(LIST_MAX_HEIGHT);
-  const inputRef = useRef<HTMLInputElement>(null);
-  const listRef = useRef<HTMLDivElement | null>(null);
-  /** Set when the highlight moved by key or by opening, so it is scrolled into view. */
-  const revealRef = useRef(false);
-  const baseId = useId();
-  const listId = `${baseId}-list`;
-  const inputId = `${baseId}-input`;
-
+  const openRef = useRef(false);
   // The latest inputs, read when an entry is chosen.
   const propsRef = useRef(props);
   propsRef.current = props;
 
-  const openRef = useRef(false);
-  const close = useCallback(() => {
-    openRef.current = false;
-    setOpen(false);
-    setQuery("");
-    setHighlight(0);
-    setScrollTop(0);
+  const setShown = useCallback((next: boolean) => {
+    openRef.current = next;
+    setOpen(next);
   }, []);
-  const show = useCallback(() => {
-    openRef.current = true;
-    revealRef.current = true;
-    setOpen(true);
-    setHighlight(0);
-  }, []);
+  const close = useCallback(() => setShown(false), [setShown]);
 
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       if (!isPaletteKey(event)) return;
       event.preventDefault();
-      if (openRef.current) close();
-      else show();
+      setShown(!openRef.current);
     };
     window.addEventListener("keydown", onKeyDown);
     return () => window.removeEventListener("keydown", onKeyDown);
-  }, [close, show]);
+  }, [setShown]);
+
+  const inputRef = useRef<HTMLInputElement>(null);
+  const focusField = useCallback((event: Event) => {
+    event.preventDefault();
+    inputRef.current?.focus();
+  }, []);
+
+  // The query, the highlight and the scroll position live in the body, which
+  // exists only while the palette is open: every closing empties the query.
+  return (
+    <Dialog.Root open={open} onOpenChange={setShown}>
+      <Dialog.Portal>
+        <Dialog.Overlay className="plumeta-palette__overlay" />
+        <Dialog.Content className="plumeta-palette" onOpenAutoFocus={focusField}>
+          <Dialog.Title className="plumeta-sr-only">{PALETTE_TITLE}</Dialog.Title>
+          <Dialog.Description className="plumeta-sr-only">{PALETTE_DESCRIPTION}</Dialog.Description>
+          <PaletteBody docs={props.docs} files={props.files} propsRef={propsRef} inputRef={inputRef} onClose={close} />
+          <div className="plumeta-palette__footer">
+            <kbd>↑↓ navegar</kbd>
+            <span aria-hidden="true">·</span>
+            <kbd>↵ abrir</kbd>
+            <span aria-hidden="true">·</span>
+            <kbd>esc cerrar</kbd>
+          </div>
+        </Dialog.Content>
+      </Dialog.Portal>
+    </Dialog.Root>
+  );
+}
+
+interface PaletteBodyProps {
+  readonly docs: readonly PaletteDoc[];
+  readonly files: readonly string[];
+  readonly propsRef: { readonly current: CommandPaletteProps };
+  readonly inputRef: RefObject<HTMLInputElement | null>;
+  readonly onClose: () => void;
+}
+
+const PaletteBody = memo(function PaletteBody({ docs, files, propsRef, inputRef, onClose }: PaletteBodyProps) {
+  const [query, setQuery] = useState("");
+  const [highlight, setHighlight] = useState(0);
+  const [scrollTop, setScrollTop] = useState(0);
+  const [viewport, setViewport] = useState(LIST_MAX_HEIGHT);
+  const listRef = useRef<HTMLDivElement | null>(null);
+  /** Set when the highlight moved by key or by opening, so it is scrolled into view. */
+  const revealRef = useRef(true);
+  const baseId = useId();
+  const listId = `${baseId}-list`;
+  const inputId = `${baseId}-input`;
 
   const result = useMemo(() => filterPalette(query, docs, files), [query, docs, files]);
   const layout = useMemo(() => layoutOf(result), [result]);
@@ -235,7 +300,7 @@ export function CommandPalette(props: CommandPaletteProps) {
       };
       run = ops[action.id];
     }
-    close();
+    onClose();
     run();
   };
 
@@ -257,7 +322,7 @@ export function CommandPalette(props: CommandPaletteProps) {
   // Scroll the highlighted entry into view, as little as needed, before paint.
   useLayoutEffect(() => {
     const list = listRef.current;
-    if (!open || list === null) return;
+    if (list === null) return;
     const height = list.clientHeight > 0 ? list.clientHeight : LIST_MAX_HEIGHT;
     if (height !== viewport) setViewport(height);
     if (!revealRef.current) return;
@@ -278,46 +343,53 @@ export function CommandPalette(props: CommandPaletteProps) {
   const windowTop = scrollTop - OVERSCAN * ROW_HEIGHT;
   const windowBottom = scrollTop + viewport + OVERSCAN * ROW_HEIGHT;
 
+  // Rows call back by index; the handlers stay the same across renders so
+  // that a keystroke re-renders only the rows whose content changed.
+  const chooseRef = useRef(choose);
+  chooseRef.current = choose;
+  const onRowHover = useCallback((index: number) => setHighlight(index), []);
+  const onRowChoose = useCallback((index: number) => chooseRef.current(index), []);
+
   const renderEntry = (kind: GroupKind, index: number, local: number): ReactNode => {
-    const selected = index === current;
-    const common = {
-      id: `${baseId}-entry-${index}`,
-      role: "option",
-      "aria-selected": selected,
-      "data-selected": selected,
-      className: "plumeta-palette__entry",
-      onPointerMove: () => {
-        if (highlight !== index) setHighlight(index);
-      },
-      onClick: () => choose(index),
-    } as const;
+    let value: string;
+    let label: string;
+    let detail: string | null;
+    let icon: ReactNode;
+    let shortcut: string | null = null;
     if (kind === "docs") {
       const doc = result.docs[local] as PaletteDoc;
-      return (
-        <div key={index} {...common} data-value={`doc:${doc.id}`}>
-          <FileText aria-hidden="true" className="plumeta-palette__icon plumeta-palette__icon--doc" />
-          <span className="plumeta-palette__label">{doc.name}</span>
-          {doc.path !== "" && <span className="plumeta-palette__detail">{doc.path}</span>}
-        </div>
-      );
-    }
-    if (kind === "files") {
+      value = `doc:${doc.id}`;
+      label = doc.name;
+      detail = doc.path === "" ? null : doc.path;
+      icon = DOC_ICON;
+    } else if (kind === "files") {
       const path = result.files[local] as string;
-      return (
-        <div key={index} {...common} data-value={`file:${path}`}>
-          <FileText aria-hidden="true" className="plumeta-palette__icon" />
-          <span className="plumeta-palette__label">{fileLabel(path)}</span>
-          <span className="plumeta-palette__detail">{path}</span>
-        </div>
-      );
+      value = `file:${path}`;
+      label = fileLabel(path);
+      detail = path;
+      icon = FILE_ICON;
+    } else {
+      const action = result.actions[local] as PaletteAction;
+      value = `action:${action.id}`;
+      label = action.label;
+      detail = null;
+      icon = ACTION_ICONS[action.id];
+      shortcut = action.key === null ? null : shortcutLabel(action.key);
     }
-    const action = result.actions[local] as PaletteAction;
     return (
-      <div key={index} {...common} data-value={`action:${action.id}`}>
-        <span className="plumeta-palette__icon">{ACTION_ICONS[action.id]}</span>
-        <span className="plumeta-palette__label">{action.label}</span>
-        {action.key !== null && <kbd className="plumeta-palette__shortcut">{shortcutLabel(action.key)}</kbd>}
-      </div>
+      <PaletteRow
+        key={index}
+        id={`${baseId}-entry-${index}`}
+        index={index}
+        selected={index === current}
+        value={value}
+        label={label}
+        detail={detail}
+        icon={icon}
+        shortcut={shortcut}
+        onHover={onRowHover}
+        onChoose={onRowChoose}
+      />
     );
   };
 
@@ -344,65 +416,44 @@ export function CommandPalette(props: CommandPaletteProps) {
   };
 
   return (
-    <Dialog.Root open={open} onOpenChange={(next) => (next ? show() : close())}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="plumeta-palette__overlay" />
-        <Dialog.Content
-          className="plumeta-palette"
-          onOpenAutoFocus={(event) => {
-            event.preventDefault();
-            inputRef.current?.focus();
-          }}
-          onKeyDown={onKeyDown}
-        >
-          <Dialog.Title className="plumeta-sr-only">{PALETTE_TITLE}</Dialog.Title>
-          <Dialog.Description className="plumeta-sr-only">{PALETTE_DESCRIPTION}</Dialog.Description>
-          <div className="plumeta-palette__field">
-            <Search aria-hidden="true" className="plumeta-palette__magnifier" />
-            <label htmlFor={inputId} className="plumeta-sr-only">
-              {PALETTE_FIELD_LABEL}
-            </label>
-            <input
-              ref={inputRef}
-              id={inputId}
-              type="text"
-              role="combobox"
-              aria-label={PALETTE_FIELD_LABEL}
-              aria-expanded="true"
-              aria-controls={listId}
-              aria-autocomplete="list"
-              aria-activedescendant={current >= 0 ? `${baseId}-entry-${current}` : undefined}
-              placeholder={PALETTE_PLACEHOLDER}
-              autoComplete="off"
-              autoCorrect="off"
-              autoCapitalize="off"
-              spellCheck={false}
-              value={query}
-              onChange={(event) => onQuery(event.target.value)}
-            />
-          </div>
-          <div
-            ref={setList}
-            id={listId}
-            role="listbox"
-            aria-label={PALETTE_FIELD_LABEL}
-            tabIndex={-1}
-            className="plumeta-palette__list"
-            onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
-          >
-            <div style={{ minHeight: layout.height }} className="plumeta-palette__content">
-              {layout.sections.map(renderSection)}
-            </div>
-          </div>
-          <div className="plumeta-palette__footer">
-            <kbd>↑↓ navegar</kbd>
-            <span aria-hidden="true">·</span>
-            <kbd>↵ abrir</kbd>
-            <span aria-hidden="true">·</span>
-            <kbd>esc cerrar</kbd>
-          </div>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+    <div className="plumeta-palette__body" onKeyDown={onKeyDown}>
+      <div className="plumeta-palette__field">
+        <Search aria-hidden="true" className="plumeta-palette__magnifier" />
+        <label htmlFor={inputId} className="plumeta-sr-only">
+          {PALETTE_FIELD_LABEL}
+        </label>
+        <input
+          ref={inputRef}
+          id={inputId}
+          type="text"
+          role="combobox"
+          aria-label={PALETTE_FIELD_LABEL}
+          aria-expanded="true"
+          aria-controls={listId}
+          aria-autocomplete="list"
+          aria-activedescendant={current >= 0 ? `${baseId}-entry-${current}` : undefined}
+          placeholder={PALETTE_PLACEHOLDER}
+          autoComplete="off"
+          autoCorrect="off"
+          autoCapitalize="off"
+          spellCheck={false}
+          value={query}
+          onChange={(event) => onQuery(event.target.value)}
+        />
+      </div>
+      <div
+        ref={setList}
+        id={listId}
+        role="listbox"
+        aria-label={PALETTE_FIELD_LABEL}
+        tabIndex={-1}
+        className="plumeta-palette__list"
+        onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
+      >
+        <div style={{ minHeight: layout.height }} className="plumeta-palette__content">
+          {layout.sections.map(renderSection)}
+        </div>
+      </div>
+    </div>
   );
-}
+});

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import fc from "fast-check";
 import { fileLabel, filterPalette, PALETTE_ACTIONS, type PaletteDoc } from "./filterPalette";
 
 const ROOT = "/home/ana/Notas";
@@ -108,6 +109,61 @@ describe("filterPalette", () => {
     const second = [`${ROOT}/a.md`, `${ROOT}/b.md`];
     expect(filterPalette(".md", [], first).files).toEqual(first);
     expect(filterPalette(".md", [], second).files).toEqual(second);
+  });
+});
+
+describe("filterPalette over a sequence of queries", () => {
+  // The obvious reading of the rules, with no memory between calls.
+  const reference = (query: string, docs: readonly PaletteDoc[], files: readonly string[]) => {
+    const q = query.trim().toLowerCase();
+    const hit = (text: string) => q === "" || text.toLowerCase().includes(q);
+    const open = new Set(docs.map((d) => d.path).filter((p) => p !== ""));
+    return {
+      docs: docs.filter((d) => hit(d.name) || hit(d.path)).map((d) => d.id),
+      files: files.filter((p) => !open.has(p) && hit(p)),
+    };
+  };
+
+  const segment = fc.constantFrom("a", "b", "ab", "Ab", "ñ", "Ña", " ", "/", "\\", ".md");
+  const path = fc.array(segment, { minLength: 1, maxLength: 5 }).map((parts) => parts.join(""));
+  const query = fc.array(fc.constantFrom("a", "b", "A", "ñ", " ", "/", ".", "m"), { maxLength: 4 }).map((c) => c.join(""));
+
+  it("gives what a fresh search gives, typing forward, erasing and jumping", () => {
+    fc.assert(
+      fc.property(
+        fc.array(path, { maxLength: 30 }),
+        fc.array(fc.nat(40), { maxLength: 4 }),
+        fc.array(query, { minLength: 1, maxLength: 12 }),
+        (files, openPicks, queries) => {
+          const docs: PaletteDoc[] = openPicks.map((k, i) => ({
+            id: `doc-${i}`,
+            name: `doc${i}.md`,
+            path: k < files.length ? (files[k] as string) : k % 2 === 0 ? "" : "/fuera/x.md",
+          }));
+          // Each query is also typed one character at a time, then erased.
+          const sequence: string[] = [];
+          for (const q of queries) {
+            for (let n = 0; n <= q.length; n += 1) sequence.push(q.slice(0, n));
+            for (let n = q.length - 1; n >= 0; n -= 1) sequence.push(q.slice(0, n));
+          }
+          for (const q of sequence) {
+            const got = filterPalette(q, docs, files);
+            expect({ docs: got.docs.map((d) => d.id), files: got.files }).toEqual(reference(q, docs, files));
+          }
+        },
+      ),
+      { numRuns: 200 },
+    );
+  });
+
+  it("leaves out every copy of an open path and keeps the caller's list untouched", () => {
+    const files = ["/r/a.md", "/r/b.md", "/r/a.md", "/r/c.md"];
+    const before = [...files];
+    const docs = [{ id: "doc-1", name: "a.md", path: "/r/a.md" }];
+    expect(filterPalette("", docs, files).files).toEqual(["/r/b.md", "/r/c.md"]);
+    expect(filterPalette("md", docs, files).files).toEqual(["/r/b.md", "/r/c.md"]);
+    expect(filterPalette("", [], files).files).toEqual(before);
+    expect(files).toEqual(before);
   });
 });
 

@@ -35,17 +35,92 @@ export interface PaletteResult {
   readonly actions: readonly PaletteAction[];
 }
 
-// The lower-case form of every path, built once per file list: the list is
-// recomputed only when the tree changes, while the query changes per keystroke.
-const lowerPaths = new WeakMap<readonly string[], readonly string[]>();
+// Work kept per file list. The list changes only with the tree, while the
+// query changes on every keystroke, so each keystroke should cost as little
+// as possible: the lower-case paths are made once, a query that extends an
+// earlier one only searches that one's matches, and recent queries (the way
+// back when erasing) are answered from memory.
+interface Matches {
+  readonly paths: readonly string[];
+  /** Positions of `paths` in the file list, ascending. */
+  readonly indices: readonly number[];
+}
 
-function lowered(files: readonly string[]): readonly string[] {
-  let lower = lowerPaths.get(files);
-  if (lower === undefined) {
-    lower = files.map((path) => path.toLowerCase());
-    lowerPaths.set(files, lower);
+interface FileIndex {
+  readonly lower: readonly string[];
+  /** Positions of each path in the file list (one, unless the list repeats it). */
+  readonly position: ReadonlyMap<string, number | number[]>;
+  /** Matches of recent non-empty queries, oldest first. */
+  readonly recent: Map<string, Matches>;
+}
+
+const RECENT_QUERIES = 8;
+const fileIndexes = new WeakMap<readonly string[], FileIndex>();
+
+function indexOf(files: readonly string[]): FileIndex {
+  let index = fileIndexes.get(files);
+  if (index === undefined) {
+    const position = new Map<string, number | number[]>();
+    files.forEach((path, i) => {
+      const seen = position.get(path);
+      if (seen === undefined) position.set(path, i);
+      else if (typeof seen === "number") position.set(path, [seen, i]);
+      else seen.push(i);
+    });
+    index = { lower: files.map((path) => path.toLowerCase()), position, recent: new Map() };
+    fileIndexes.set(files, index);
   }
-  return lower;
+  return index;
+}
+
+function matchesOf(files: readonly string[], index: FileIndex, q: string): Matches {
+  const known = index.recent.get(q);
+  if (known !== undefined) {
+    index.recent.delete(q);
+    index.recent.set(q, known);
+    return known;
+  }
+  // The narrowest earlier query contained in this one holds every match.
+  let base: Matches | null = null;
+  for (const [earlier, matches] of index.recent) {
+    if (q.includes(earlier) && (base === null || matches.indices.length < base.indices.length)) base = matches;
+  }
+  const paths: string[] = [];
+  const indices: number[] = [];
+  const lower = index.lower;
+  if (base === null) {
+    for (let i = 0; i < lower.length; i += 1) {
+      if ((lower[i] as string).includes(q)) {
+        paths.push(files[i] as string);
+        indices.push(i);
+      }
+    }
+  } else {
+    for (const i of base.indices) {
+      if ((lower[i] as string).includes(q)) {
+        paths.push(files[i] as string);
+        indices.push(i);
+      }
+    }
+  }
+  const matches = { paths, indices };
+  index.recent.set(q, matches);
+  if (index.recent.size > RECENT_QUERIES) {
+    const oldest = index.recent.keys().next().value as string;
+    index.recent.delete(oldest);
+  }
+  return matches;
+}
+
+function firstAtLeast(sorted: readonly number[], value: number): number {
+  let lo = 0;
+  let hi = sorted.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >>> 1;
+    if ((sorted[mid] as number) < value) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
 }
 
 export function normaliseQuery(query: string): string {
@@ -58,21 +133,27 @@ export function filterPalette(query: string, docs: readonly PaletteDoc[], files:
 
   const shownDocs = q === "" ? docs : docs.filter((doc) => matches(doc.name) || matches(doc.path));
 
+  const index = indexOf(files);
+  const found: Matches | null = q === "" ? null : matchesOf(files, index, q);
+  const paths = found === null ? files : found.paths;
+
   // A file open as a document is listed under the documents only, whether
-  // that document matched or not.
-  const openPaths = new Set<string>();
-  for (const doc of docs) if (doc.path !== "") openPaths.add(doc.path);
-
-  const lower = q === "" ? null : lowered(files);
-  const shownFiles: string[] = [];
-  for (let i = 0; i < files.length; i += 1) {
-    const path = files[i] as string;
-    if (openPaths.has(path)) continue;
-    if (lower !== null && !(lower[i] as string).includes(q)) continue;
-    shownFiles.push(path);
+  // that document matched or not. Every copy of its path leaves the list.
+  const open: number[] = [];
+  for (const doc of docs) {
+    const at = doc.path === "" ? undefined : index.position.get(doc.path);
+    if (typeof at === "number") open.push(at);
+    else if (at !== undefined) open.push(...at);
   }
+  if (open.length === 0) return { docs: shownDocs, files: paths, actions: PALETTE_ACTIONS };
 
-  return { docs: shownDocs, files: shownFiles, actions: PALETTE_ACTIONS };
+  const shown = paths.slice();
+  const unique = [...new Set(open)].sort((a, b) => b - a);
+  for (const i of unique) {
+    const at = found === null ? i : firstAtLeast(found.indices, i);
+    if (found === null || found.indices[at] === i) shown.splice(at, 1);
+  }
+  return { docs: shownDocs, files: shown, actions: PALETTE_ACTIONS };
 }
 
 /** The last segment of a path, split at "/" and "\". */

@@ -1,0 +1,91 @@
+// Benchmark page: typing into the command palette over a large workspace,
+// against the same key presses in a plain text field.
+import { createRoot, type Root } from "react-dom/client";
+import { flushSync } from "react-dom";
+import { useState } from "react";
+import { CommandPalette, filterPalette } from "../../ui/palette";
+import "../../ui/settings/app.css";
+
+type Kind = "palette" | "field";
+
+export function makeFiles(count: number): string[] {
+  const files: string[] = [];
+  for (let i = 0; i < count; i += 1) {
+    files.push(`/home/ana/Notas/carpeta-${i % 97}/tema-${i % 13}/nota-${i}.md`);
+  }
+  return files;
+}
+
+const host = document.getElementById("root")!;
+let root: Root | null = null;
+const samples: number[] = [];
+let armed = false;
+const noop = () => {};
+
+function Field() {
+  const [text, setText] = useState("");
+  return <input id="plain" value={text} onChange={(e) => setText(e.target.value)} autoComplete="off" />;
+}
+
+function mount(kind: Kind, count: number) {
+  root?.unmount();
+  root = createRoot(host);
+  if (kind === "field") {
+    flushSync(() => root!.render(<Field />));
+    (document.getElementById("plain") as HTMLInputElement).focus();
+  } else {
+    const files = makeFiles(count);
+    flushSync(() =>
+      root!.render(
+        <CommandPalette
+          docs={[]}
+          files={files}
+          onSelectDoc={noop}
+          onOpenFile={noop}
+          onOpenDialog={noop}
+          onNewDoc={noop}
+          onToggleTheme={noop}
+          onZoomIn={noop}
+          onZoomOut={noop}
+          onZoomReset={noop}
+        />,
+      ),
+    );
+    flushSync(() => {
+      window.dispatchEvent(new KeyboardEvent("keydown", { key: "k", ctrlKey: true, bubbles: true }));
+    });
+  }
+  samples.length = 0;
+}
+
+// A key press starts the clock; the first frame after it, once painted, stops it.
+window.addEventListener(
+  "keydown",
+  () => {
+    if (!armed) return;
+    const t0 = performance.now();
+    requestAnimationFrame(() => {
+      setTimeout(() => samples.push(performance.now() - t0), 0);
+    });
+  },
+  true,
+);
+
+const api = {
+  mount,
+  arm(on: boolean) {
+    armed = on;
+  },
+  count: () => samples.length,
+  samples: () => [...samples],
+  focused: () => (document.activeElement as HTMLInputElement | null)?.value ?? null,
+  filterTime(query: string, count: number) {
+    const files = makeFiles(count);
+    filterPalette("x", [], files);
+    const t0 = performance.now();
+    const n = filterPalette(query, [], files).files.length;
+    return [performance.now() - t0, n];
+  },
+  rows: () => document.querySelectorAll('[role="option"]').length,
+};
+(window as unknown as { bench: typeof api }).bench = api;
