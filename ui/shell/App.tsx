@@ -14,7 +14,8 @@ import { resetZoom, zoomIn, zoomOut } from "../settings/settings";
 import { useSettings } from "../settings/useSettings";
 import { useTheme } from "../settings/theme";
 import { shortcutLabel } from "../commands/shortcutLabel";
-import { buildActionHandlers, type ShellActionHandlers } from "./actionHandlers";
+import type { ActionHandlers } from "../commands/actions";
+import { buildActionHandlers } from "./actionHandlers";
 import { ExplorerPlaceholder } from "./ExplorerPlaceholder";
 import { Header } from "./Header";
 import { LazyPreview } from "./preview";
@@ -70,9 +71,10 @@ export function App() {
   const handleCloseDoc = useLatest(workspace.handleCloseDoc);
 
   // Read by the command routing when an action runs.
-  const handlers = useRef<ShellActionHandlers | null>(null);
+  const handlers = useRef<ActionHandlers | null>(null);
   handlers.current = buildActionHandlers({
-    editorHandle: () => handles.get(focusedGroupId),
+    focusedGroup: groups.focusedGroup,
+    handles,
     exportMenu: null,
     handleSave: workspace.handleSave,
     handleOpenDialog: workspace.handleOpenDialog,
