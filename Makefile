@@ -8,7 +8,7 @@ TEST_BUILD := build-test
 UI_DIST    := ui/dist/index.html
 UI_SOURCES := $(shell find ui -path ui/node_modules -prune -o -path ui/dist -prune -o -type f \( -name '*.ts' -o -name '*.tsx' -o -name '*.css' -o -name '*.html' -o -name '*.json' -o -name '*.woff2' -o -name '*.svg' -o -name '*.png' \) -print 2>/dev/null)
 
-.PHONY: run test deps ui build build-test test-host test-ui test-e2e bench clean
+.PHONY: run test deps ui build build-test test-host test-ui test-e2e test-package package bench clean
 
 deps:
 	@scripts/deps.sh
@@ -42,8 +42,15 @@ test-ui: deps
 test-e2e: build-test
 	tests/e2e/run.sh
 
+# Debian package of the release program: build/plumeta_<version>_amd64.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB >/dev/null && ls -1 $(CURDIR)/$(BUILD)/plumeta_*.deb
+
+test-package: package
+	tests/package/run.sh $(BUILD)/plumeta_*.deb
+
 test: build build-test
-	$(MAKE) --no-print-directory test-host test-ui test-e2e
+	$(MAKE) --no-print-directory test-host test-ui test-e2e test-package
 
 bench: build build-test
 	bench/run.sh

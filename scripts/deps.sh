@@ -9,6 +9,7 @@ APT_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   libbrotli-dev nlohmann-json3-dev libicu-dev libgtest-dev
   xvfb xauth xdotool x11-utils imagemagick dbus-x11 util-linux
+  desktop-file-utils appstream librsvg2-bin dpkg-dev
 )
 
 missing=()
