@@ -1,6 +1,6 @@
-// Plumeta: a local-first desktop Markdown studio. Command-line arguments are
-// not read; each start is an independent process with one window.
+// Plumeta: a local-first desktop Markdown studio. The arguments are Markdown
+// files to open; a second launch hands them to the window already running.
 
 #include "platform/shell.h"
 
-int main() { return plumeta::platform::run_application(); }
+int main(int argc, char** argv) { return plumeta::platform::run_application(argc, argv); }

@@ -17,6 +17,7 @@ constexpr std::array kAllowed = {
     std::string_view{"path:join"},
     std::string_view{"event:listen"},
     std::string_view{"event:unlisten"},
+    std::string_view{"launch:take_paths"},
 #ifdef PLUMETA_TEST_BUILD
     std::string_view{"test:opener_log"},
     std::string_view{"test:dialog_script"},

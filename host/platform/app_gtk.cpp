@@ -251,9 +251,9 @@ int fail_startup(const std::string& message) {
 
 }  // namespace
 
-int run_application() {
+int run_application(int argc, char** argv) {
   // 1. The application with the toolkit's default settings.
-  if (!gtk_init_check(nullptr, nullptr)) {
+  if (!gtk_init_check(&argc, &argv)) {
     const char* display = g_getenv("DISPLAY");
     return fail_startup(std::string("cannot open display: ") + (display && *display ? display : "(none)"));
   }
@@ -261,6 +261,8 @@ int run_application() {
   g_set_application_name(std::string(app::kAppInfo.product_name).c_str());
 
   static Shell shell;  // lives until the process ends
+  // A window already running takes this launch's files.
+  if (auto status = claim_instance(shell, argc, argv)) return *status;
   try {
     // 2. File dialogs, then the opener.
     shell.dialogs = make_dialogs(shell);
@@ -270,6 +272,7 @@ int run_application() {
     // 3. The command handler (the dispatcher routes host commands to the
     //    bridge), the paths and the event channel.
     register_core_services(shell);
+    register_launch_service(shell);
     // 4-5. The window "main" loading the entry document, then the start-up hook.
     create_web_view(shell);
 #ifdef PLUMETA_TEST_BUILD

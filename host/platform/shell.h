@@ -60,10 +60,18 @@ struct Shell {
   std::unique_ptr<Dialogs> dialogs;
   std::unique_ptr<Opener> opener;
   app::Dispatcher dispatcher;
+  GApplication* application = nullptr;  // the D-Bus name of the running instance, when there is a session bus
 };
 
 // Builds everything and runs the event loop; the process's exit status.
-int run_application();
+// The arguments are files to open.
+int run_application(int argc, char** argv);
+
+// Hands the files to an instance that is already running and answers the exit
+// status, or makes this process the running instance and answers nothing
+// (instance_gtk.cpp).
+std::optional<int> claim_instance(Shell& shell, int argc, char** argv);
+void register_launch_service(Shell& shell);  // "launch:take_paths"
 
 // Service factories (services_gtk.cpp); the test build swaps in recording ones.
 std::unique_ptr<Dialogs> make_dialogs(Shell& shell);

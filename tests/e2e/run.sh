@@ -33,6 +33,8 @@ trap 'rm -rf "$scratch"' EXIT
 export XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache"
 
 # xvfb-run stops the X server when the tests end; the harness stops the
-# drivers and the programs they started.
+# drivers and the programs they started. A private session bus keeps the
+# programs of this run apart from any other Plumeta running on the machine.
+unset DBUS_SESSION_BUS_ADDRESS
 xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" \
-  node --test --test-concurrency=1 --test-reporter=spec "${files[@]}"
+  dbus-run-session -- node --test --test-concurrency=1 --test-reporter=spec "${files[@]}"

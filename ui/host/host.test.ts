@@ -56,6 +56,7 @@ describe("requests", () => {
     ["revealItem", () => host.revealItem("/tmp/a.html"), { cmd: "opener:reveal_item", args: { path: "/tmp/a.html" } }],
     ["tempDir", () => host.tempDir(), { cmd: "path:temp_dir", args: {} }],
     ["join", () => host.join("/tmp", "a.html"), { cmd: "path:join", args: { paths: ["/tmp", "a.html"] } }],
+    ["takeLaunchPaths", () => host.takeLaunchPaths(), { cmd: "launch:take_paths", args: {} }],
   ];
 
   it.each(cases)("%s sends its command and arguments", async (_name, call, expected) => {

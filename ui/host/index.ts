@@ -121,6 +121,13 @@ export async function revealItem(path: string): Promise<void> {
 export const tempDir = () => invoke<string>("path:temp_dir");
 export const join = (...paths: string[]) => invoke<string>("path:join", { paths });
 
+// --- Files handed to the program from outside ---------------------------------
+
+/** The host event that says files from the command line or a later launch are waiting. */
+export const OPEN_FILES_EVENT = "plumeta://open-files";
+/** The waiting files, in the order they were given; the host forgets them. */
+export const takeLaunchPaths = () => invoke<string[]>("launch:take_paths");
+
 // --- Host events ------------------------------------------------------------------
 
 export type EventCallback<T> = (payload: T) => void;
