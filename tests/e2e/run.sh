@@ -36,5 +36,6 @@ export XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" XDG_CACHE
 # drivers and the programs they started. A private session bus keeps the
 # programs of this run apart from any other Plumeta running on the machine.
 unset DBUS_SESSION_BUS_ADDRESS
+export NO_AT_BRIDGE=1
 xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" \
   dbus-run-session -- node --test --test-concurrency=1 --test-reporter=spec "${files[@]}"
