@@ -50,8 +50,18 @@ bool started_by_automation() {
 }  // namespace
 
 std::optional<int> claim_instance(Shell& shell, int argc, char** argv) {
+  // Every argument names a file, but for options, which are not ours to read
+  // ("--" ends them, for a file whose name starts with a dash).
   std::vector<GFile*> files;
-  for (int i = 1; i < argc; ++i) files.push_back(g_file_new_for_commandline_arg(argv[i]));
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg(argv[i]);
+    if (!options_ended && arg == "--") {
+      options_ended = true;
+    } else if (options_ended || arg.empty() || arg[0] != '-') {
+      files.push_back(g_file_new_for_commandline_arg(argv[i]));
+    }
+  }
 
   auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_OPEN);
   // A program started by a test driver always becomes the running instance,

@@ -63,7 +63,7 @@ describe("start-up elsewhere", () => {
   });
   after(() => rmSync(dir, { recursive: true, force: true }));
 
-  it("loads its UI when started from another directory, ignoring its arguments", async () => {
+  it("loads its UI when started from another directory, with a file and an option as arguments", async () => {
     const copy = path.join(dir, "plumeta");
     copyFileSync(programPath, copy);
     const app = await startPlumeta({ binary: copy, cwd: dir, args: ["/etc/hostname", "--help"] });
