@@ -2,8 +2,8 @@
 // split. Each group shows its document view or its empty state.
 
 import { X } from "lucide-react";
-import { Fragment, lazy, memo, Suspense, useCallback, useEffect, useRef, type ReactNode } from "react";
-import { Group, Panel, Separator, type GroupImperativeHandle } from "react-resizable-panels";
+import { Fragment, lazy, memo, Suspense, useCallback, type ReactNode } from "react";
+import { Group, Panel, Separator } from "react-resizable-panels";
 import type { Document, SplitLayout } from "../documents/store";
 import { viewSplitLayout } from "../documents/store";
 import type { EditorConfig, EditorTheme, ViewStateReport } from "../editor/MarkdownEditor";
@@ -35,21 +35,12 @@ export interface EditorGroupsViewProps {
 export function EditorGroupsView(props: EditorGroupsViewProps) {
   const { groups, docs, ...rest } = props;
   const two = groups.length > 1;
-  const groupRef = useRef<GroupImperativeHandle | null>(null);
-  const idsKey = groups.map((g) => g.id).join(",");
-
-  // A new split starts at halves: the sizes are not kept.
-  useEffect(() => {
-    if (two) groupRef.current?.setLayout(Object.fromEntries(groups.map((g) => [g.id, 50])));
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [idsKey]);
-
   return (
-    <Group className="editor-groups" orientation="horizontal" groupRef={groupRef}>
+    <Group className="editor-groups" orientation="horizontal">
       {groups.map((group, index) => (
         <Fragment key={group.id}>
           {index > 0 && <Separator className="editor-groups__divider" aria-label="Redimensionar grupos" />}
-          <Panel id={group.id} minSize="20" className="editor-groups__panel">
+          <Panel id={group.id} minSize="20" defaultSize="50" className="editor-groups__panel">
             <GroupView
               {...rest}
               doc={group.activeDocId === null ? null : (docs.find((d) => d.id === group.activeDocId) ?? null)}

@@ -3,6 +3,7 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { App } from "./App";
 import { snapshot, updateContents } from "../documents";
+import { getEditorGroups } from "../groups";
 import { installLayoutShims } from "../editor/testing";
 import { installResizeObserverShim } from "../editing/testing";
 
@@ -38,5 +39,21 @@ describe("App", () => {
     act(() => updateContents(snapshot().docs[0]!.id, "hola"));
     expect(screen.getByText("Sin guardar")).toBeTruthy();
     expect(screen.getByText("1 palabras · 1 líneas")).toBeTruthy();
+  });
+
+  it("closing a tab in group 2 removes its document from both groups; a dirty document shows its dot in both", { timeout: 30000 }, async () => {
+    render(<App />);
+    const groups = getEditorGroups();
+    const id = snapshot().docs[0]!.id;
+    act(() => {
+      groups.dispatch({ type: "SPLIT" });
+      groups.dispatch({ type: "OPEN_DOC", docId: id, groupId: "2" });
+    });
+    const nav = screen.getByRole("navigation", { name: "Documentos abiertos" });
+    expect(within(nav).getAllByText("Cambios sin guardar")).toHaveLength(2);
+    fireEvent.click(within(nav).getByRole("button", { name: "Cerrar Sin título.md en el grupo 2" }));
+    expect(snapshot().docs).toHaveLength(0);
+    expect(groups.getState().groups).toEqual([expect.objectContaining({ docIds: [], activeDocId: null })]);
+    expect(screen.getByText("Ningún documento abierto")).toBeTruthy();
   });
 });

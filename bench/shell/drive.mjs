@@ -1,0 +1,123 @@
+// Drives the real program: one document per size, typed into in the modes
+// "split" and "editor" by turns; prints the medians and their ratio.
+
+import { startPlumeta } from "../../tests/e2e/lib/plumeta.mjs";
+import { waitFor } from "../../tests/e2e/lib/webdriver.mjs";
+
+const PRESSES = Number(process.env.PRESSES ?? 15);
+const ROUNDS = 3;
+const SIZES = [
+  ["20 KB", 20 * 1024],
+  ["200 KB", 200 * 1024],
+  ["1 MB", 1024 * 1024],
+];
+
+/** Markdown of about `size` bytes: headings, paragraphs, lists, code and a table. */
+function sample(size) {
+  const block = [
+    "## Sección",
+    "",
+    "Un párrafo con *énfasis*, **negrita**, `código` y un [enlace](https://example.com). ".repeat(3),
+    "",
+    "- uno",
+    "- [ ] tarea",
+    "",
+    "```js",
+    "const x = 1;",
+    "```",
+    "",
+    "| a | b |",
+    "|---|---|",
+    "| 1 | 2 |",
+    "",
+  ].join("\n");
+  return block.repeat(Math.ceil(size / block.length)).slice(0, size);
+}
+
+const median = (values) => {
+  const s = [...values].sort((a, b) => a - b);
+  const m = s.length >> 1;
+  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
+};
+
+const app = await startPlumeta();
+const s = app.session;
+const run = (script, args = []) => s.execute(script, args);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function press(text) {
+  const actions = [];
+  for (const ch of text) actions.push({ type: "keyDown", value: ch }, { type: "keyUp", value: ch });
+  await s.request("POST", "/actions", { actions: [{ type: "key", id: "kb", actions }] });
+}
+
+async function setMode(mode) {
+  await s.click(await s.find(`section.editor-group [data-mode="${mode}"]`));
+  await waitFor(() => run(`return !!document.querySelector(".cm-content") && document.querySelector(".document-view").dataset.mode === arguments[0];`, [mode]), {
+    what: `mode ${mode}`,
+    timeoutMs: 60000,
+  });
+  if (mode === "split") {
+    await waitFor(() => run(`return !!document.querySelector(".preview-pane article");`), { what: "the preview", timeoutMs: 60000 });
+  }
+  await sleep(1500);
+}
+
+async function measure() {
+  await run(`document.querySelector(".cm-content").focus();`);
+  await sleep(300);
+  await run(`window.__bench.samples.length = 0; window.__bench.armed = true;`);
+  for (let i = 0; i < PRESSES; i++) {
+    await press("x");
+    await waitFor(() => run(`return window.__bench.samples.length >= arguments[0];`, [i + 1]), { what: "a painted frame", timeoutMs: 30000, intervalMs: 5 });
+    await sleep(60);
+  }
+  return run(`window.__bench.armed = false; return window.__bench.samples.slice();`);
+}
+
+try {
+  await waitFor(() => s.find(".tab-row__new").catch(() => null), { what: "the shell" });
+  await run(`
+    window.__bench = { samples: [], armed: false };
+    window.addEventListener("keydown", () => {
+      if (!window.__bench.armed) return;
+      const t0 = performance.now();
+      requestAnimationFrame(() => setTimeout(() => window.__bench.samples.push(performance.now() - t0), 0));
+    }, true);`);
+  console.log(`${"document".padStart(9)}${"split".padStart(10)}${"editor".padStart(10)}   split/editor  (median ms, key press to painted frame)`);
+  for (const [label, size] of SIZES) {
+    await s.click(await s.find(".tab-row__new"));
+    await waitFor(() => run(`return !!document.querySelector(".cm-content");`), { what: "the editor", timeoutMs: 60000 });
+    await run(
+      `const content = document.querySelector(".cm-content");
+       content.focus();
+       document.execCommand("selectAll");
+       const data = new DataTransfer();
+       data.setData("text/plain", arguments[0]);
+       content.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));`,
+      [sample(size)],
+    );
+    await waitFor(() => run(`return document.querySelector(".status-bar__stats").textContent !== "0 palabras · 1 líneas";`), { what: "the pasted text" });
+    const got = { split: [], editor: [] };
+    for (let round = 0; round < ROUNDS; round++) {
+      for (const mode of round % 2 ? ["editor", "split"] : ["split", "editor"]) {
+        await setMode(mode);
+        got[mode].push(...(await measure()));
+      }
+    }
+    const split = median(got.split);
+    const editor = median(got.editor);
+    console.log(`${label.padStart(9)}${split.toFixed(1).padStart(10)}${editor.toFixed(1).padStart(10)}   ${(split / editor).toFixed(2).padStart(12)}`);
+    // Close it without a question: the text is thrown away.
+    await run(`document.querySelector(".tab[data-shown] .tab__close").click();`);
+    await waitFor(() => run(`return !document.querySelector(".tab[data-shown]") || !!document.querySelector("[role=dialog]");`), { what: "the tab closed" });
+    const dialog = await run(`return !!document.querySelector("[role=dialog]");`);
+    if (dialog) {
+      // The close question: discard the changes.
+      await run(`[...document.querySelectorAll("[role=dialog] button")].find((b) => /No guardar|Descartar|Cerrar sin guardar/.test(b.textContent))?.click();`);
+    }
+  }
+  console.log(`${PRESSES * ROUNDS} presses per mode and size`);
+} finally {
+  await app.stop();
+}
