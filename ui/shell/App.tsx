@@ -23,6 +23,7 @@ import { Rail } from "./Rail";
 import { StatusBar } from "./StatusBar";
 import { useEditorConfig, useFocusedDocInfo, useLatest, usePruneDocs, useTabSections } from "./useShellView";
 import { useWorkspace } from "./workspaceStandIn";
+import { useLaunchedFiles } from "../launch/useLaunchedFiles";
 import "./App.css";
 
 const onContents = (id: string, text: string) => updateContents(id, text);
@@ -34,6 +35,7 @@ export function App() {
   const { docs } = useDocuments();
   const groups = useEditorGroups();
   const workspace = useWorkspace(groups);
+  useLaunchedFiles(workspace.openPath);
   const [explorerShown, setExplorerShown] = useState(true);
   const [preferencesOpen, setPreferencesOpen] = useState(false);
   const [handles] = useState(createViewHandleRegistry);
