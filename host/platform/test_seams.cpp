@@ -140,6 +140,13 @@ void install_test_seams(Shell& shell) {
     respond(app::ok_reply(app::event_hub().emit(event, args.value("payload", json()))));
   });
 
+  // The page writes every action it runs into this log, for the tests to count.
+  WebKitUserScript* action_log =
+      webkit_user_script_new("window.__PLUMETA_ACTION_LOG__ = [];", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(shell.content_manager, action_log);
+  webkit_user_script_unref(action_log);
+
   // The benchmark asks for a line on stdout when the entry document has been
   // painted for the first time (two animation frames after it was parsed).
   if (g_getenv("PLUMETA_BENCH_FIRST_PAINT")) {

@@ -121,7 +121,7 @@ function recording(
   const handle = (groupId: string) => ({
     applyFormat: (kind: FormatKind) => calls.push(`format ${kind} in group ${groupId}`),
   });
-  const viewHandles = Object.fromEntries((options.handles ?? ["1", "2"]).map((id) => [id, handle(id)]));
+  const viewHandles = new Map((options.handles ?? ["1", "2"]).map((id) => [id, handle(id)]));
   const record = (name: string) => () => calls.push(name);
   const state: Recording = {
     calls,

@@ -55,7 +55,7 @@ export interface ActionHandlers {
   /** The focused group: its id, the document it shows and its view mode. */
   readonly focusedGroup: { readonly id: string; readonly activeDocId: string | null; readonly mode: ViewMode };
   /** The document view handle of each group, by group id; none while a group shows no document. */
-  readonly viewHandles: { readonly [groupId: string]: FormatTarget | null | undefined };
+  readonly viewHandles: { get(groupId: string): FormatTarget | null | undefined };
   /** The export menu's handle, none while it is not mounted. */
   readonly exportMenu: ExportTarget | null | undefined;
   readonly handleSave: () => unknown;
@@ -119,7 +119,7 @@ function applyFormatToFocused(kind: FormatKind, handlers: ActionHandlers): void 
   const { focusedGroup } = handlers;
   // No document, or a group showing only the preview: there is no editor to format in.
   if (focusedGroup.activeDocId === null || focusedGroup.mode === "preview") return;
-  handlers.viewHandles[focusedGroup.id]?.applyFormat(kind);
+  handlers.viewHandles.get(focusedGroup.id)?.applyFormat(kind);
 }
 
 /** Runs one action with the given handler set; any other name does nothing. */

@@ -2,6 +2,7 @@ import { StrictMode } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { fireEvent, render, renderHook, waitFor } from "@testing-library/react";
 import { setTransport, type HostMessage } from "../host";
+import type { FormatKind } from "../editor/formatText";
 import type { ActionHandlers } from "./actions";
 import { MENU_EVENT, useCommandRouting } from "./useCommandRouting";
 
@@ -10,7 +11,7 @@ function handlerSet(calls: string[], tag = ""): ActionHandlers {
   const record = (name: string) => () => calls.push(tag + name);
   return {
     focusedGroup: { id: "1", activeDocId: "doc-1", mode: "split" },
-    viewHandles: { "1": { applyFormat: (kind) => calls.push(`${tag}format ${kind}`) } },
+    viewHandles: new Map([["1", { applyFormat: (kind: FormatKind) => calls.push(`${tag}format ${kind}`) }]]),
     exportMenu: { exportHtml: record("exportHtml") },
     handleSave: record("handleSave"),
     handleOpenDialog: record("handleOpenDialog"),
@@ -67,6 +68,7 @@ const unlistens = (host: FakeHost) => host.sent.filter((m) => m.cmd === "event:u
 
 afterEach(() => {
   setTransport(null);
+  delete window.__PLUMETA_ACTION_LOG__;
 });
 
 describe("keyboard shortcuts", () => {
@@ -233,5 +235,25 @@ describe("native menu", () => {
     expect(unlistens(host)).toEqual([]);
     expect(unhandled).not.toHaveBeenCalled();
     window.removeEventListener("unhandledrejection", unhandled);
+  });
+});
+
+describe("the test build's action log", () => {
+  it("names each action run once, with the way it came", async () => {
+    const host = fakeHost();
+    const log: string[] = [];
+    const calls: string[] = [];
+    renderHook(() => useCommandRouting(() => handlerSet(calls)));
+    await menuReady(calls);
+    window.__PLUMETA_ACTION_LOG__ = log;
+
+    fireEvent.keyDown(window, { key: "d", ctrlKey: true });
+    fireEvent.keyDown(window, { key: "x", ctrlKey: true });
+    chooseMenuItem("plumeta:zoom-reset");
+    chooseMenuItem("plumeta:copy");
+
+    expect(log).toEqual(["key:split", "menu:zoom-reset"]);
+    expect(calls).toEqual(["split", "resetZoom"]);
+    expect(listens(host)).toHaveLength(1);
   });
 });

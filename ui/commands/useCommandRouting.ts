@@ -8,6 +8,18 @@ import { actionForKey, actionForMenuId, runAction, type ActionHandlers } from ".
 /** The host event that carries the identifier of a chosen native menu item. */
 export const MENU_EVENT = "plumeta://menu";
 
+declare global {
+  interface Window {
+    /** Present only in the test build: every action run, as "key:save" or "menu:save". */
+    __PLUMETA_ACTION_LOG__?: unknown;
+  }
+}
+
+function noteAction(source: "key" | "menu", action: string): void {
+  const log = window.__PLUMETA_ACTION_LOG__;
+  if (Array.isArray(log)) log.push(`${source}:${action}`);
+}
+
 /**
  * Installs the window's key listener and the listener of the native menu's
  * event. `getHandlers` is called each time an action runs, never earlier, so
@@ -26,6 +38,7 @@ export function useCommandRouting(getHandlers: () => ActionHandlers): void {
       const action = actionForKey(event);
       if (action === null) return;
       event.preventDefault();
+      noteAction("key", action);
       runAction(action, latest.current());
     };
     window.addEventListener("keydown", onKeyDown);
@@ -41,7 +54,9 @@ export function useCommandRouting(getHandlers: () => ActionHandlers): void {
     listen<unknown>(MENU_EVENT, (id) => {
       if (gone) return;
       const action = actionForMenuId(id);
-      if (action !== null) runAction(action, latest.current());
+      if (action === null) return;
+      noteAction("menu", action);
+      runAction(action, latest.current());
     }).then(
       (unlisten) => {
         // Started only after the view went away: stop at once.
