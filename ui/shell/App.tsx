@@ -15,6 +15,7 @@ import { useSettings } from "../settings/useSettings";
 import { useTheme } from "../settings/theme";
 import { shortcutLabel } from "../commands/shortcutLabel";
 import type { ActionHandlers } from "../commands/actions";
+import { useCommandRouting } from "../commands/useCommandRouting";
 import { buildActionHandlers } from "./actionHandlers";
 import { ExplorerPlaceholder } from "./ExplorerPlaceholder";
 import { Header } from "./Header";
@@ -89,6 +90,7 @@ export function App() {
     setPreferencesOpen,
     setExplorerShown,
   });
+  useCommandRouting(() => handlers.current!);
 
   return (
     <div className="app" data-explorer={explorerShown ? "shown" : "hidden"} data-preferences={preferencesOpen || undefined}>

@@ -11,15 +11,5 @@ export interface HandlerSources extends Omit<ActionHandlers, "viewHandles"> {
 }
 
 export function buildActionHandlers({ handles, ...rest }: HandlerSources): ActionHandlers {
-  return {
-    ...rest,
-    viewHandles: {
-      get "1"() {
-        return handles.get("1");
-      },
-      get "2"() {
-        return handles.get("2");
-      },
-    },
-  };
+  return { ...rest, viewHandles: handles };
 }
