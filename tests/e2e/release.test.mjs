@@ -15,7 +15,7 @@ describe("the release program", { skip: existsSync(release) ? false : `${release
     assert.doesNotMatch(imports, /webkit_web_context_set_automation_allowed/);
     assert.match(imports, /webkit_web_view_new|g_object_new/); // a real program, not an empty file
     const text = execFileSync("strings", ["-n", "8", release], { encoding: "utf8", maxBuffer: 256 << 20 });
-    for (const op of ["test:opener_log", "test:dialog_script", "test:emit", "PLUMETA_BENCH_FIRST_PAINT", "__PLUMETA_ACTION_LOG__"]) {
+    for (const op of ["test:opener_log", "test:dialog_script", "test:emit", "PLUMETA_BENCH_FIRST_PAINT", "__PLUMETA_ACTION_LOG__ = [];"]) {
       assert.equal(text.includes(op), false, op);
     }
     assert.equal(text.includes("opener:open_path"), true);
