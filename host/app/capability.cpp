@@ -18,6 +18,7 @@ constexpr std::array kAllowed = {
     std::string_view{"event:listen"},
     std::string_view{"event:unlisten"},
     std::string_view{"launch:take_paths"},
+    std::string_view{"window:close_answer"},
 #ifdef PLUMETA_TEST_BUILD
     std::string_view{"test:opener_log"},
     std::string_view{"test:dialog_script"},

@@ -1,10 +1,15 @@
 // Start-up: services, command handler, window "main" with its web view, the
 // start-up hook (native menu), then the event loop.
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
+#include "app/close_guard.h"
 #include "app/config.h"
 #include "app/embedded.h"
 #include "app/events.h"
@@ -149,9 +154,64 @@ GtkWidget* on_create_web_view(WebKitWebView*, WebKitNavigationAction*, gpointer)
   return nullptr;  // never a second web view
 }
 
+// --- Closing the window ----------------------------------------------------------
+
+// The page is asked before the window closes, so it can keep unsaved work.
+std::unique_ptr<app::CloseGuard> close_guard;
+guint close_wait_source = 0;
+
+void install_close_guard(Shell& shell) {
+  close_guard = std::make_unique<app::CloseGuard>(app::CloseGuard::Actions{
+      .ask = [] { return app::event_hub().emit(app::kCloseRequestedEvent, nullptr); },
+      .close =
+          [&shell] {
+            // Not from inside the request that answered: destroy once it has returned.
+            g_idle_add_full(G_PRIORITY_HIGH_IDLE,
+                            [](gpointer data) -> gboolean {
+                              auto* shell = static_cast<Shell*>(data);
+                              if (shell->window) gtk_widget_destroy(GTK_WIDGET(shell->window));
+                              return G_SOURCE_REMOVE;
+                            },
+                            &shell, nullptr);
+          },
+      .start_wait =
+          [](unsigned ms) {
+            if (close_wait_source != 0) g_source_remove(close_wait_source);
+            close_wait_source = g_timeout_add(ms, [](gpointer) -> gboolean {
+              close_wait_source = 0;
+              close_guard->on_timeout();
+              return G_SOURCE_REMOVE;
+            }, nullptr);
+          },
+      .stop_wait =
+          [] {
+            if (close_wait_source != 0) g_source_remove(close_wait_source);
+            close_wait_source = 0;
+          },
+  });
+  shell.dispatcher.add_service(std::string(app::kCloseAnswerOperation), [](const nlohmann::json& args,
+                                                                          app::Respond respond) {
+    const bool close = app::read_close_answer(args);
+    respond(app::ok_reply(nullptr));
+    close_guard->on_answer(close);
+  });
+}
+
+gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer) {
+  // TRUE keeps the window.
+  return close_guard->on_close_requested() ? FALSE : TRUE;
+}
+
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer) {
+  close_guard->on_page_gone();
+}
+
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
   // A new document has no listeners yet.
-  if (event == WEBKIT_LOAD_COMMITTED) app::event_hub().reset();
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    app::event_hub().reset();
+    close_guard->on_page_loaded();
+  }
 }
 
 // --- Building ------------------------------------------------------------------
@@ -192,9 +252,11 @@ void create_web_view(Shell& shell) {
   shell.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.context,
                                             "user-content-manager", shell.content_manager,
                                             "is-controlled-by-automation", automated, nullptr));
+  g_object_ref_sink(shell.view);  // ours until the helper processes are finished with
   g_signal_connect(shell.view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
   g_signal_connect(shell.view, "create", G_CALLBACK(on_create_web_view), &shell);
   g_signal_connect(shell.view, "load-changed", G_CALLBACK(on_load_changed), &shell);
+  g_signal_connect(shell.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &shell);
 #ifdef PLUMETA_TEST_BUILD
   // WebDriver ends its session by closing the web view: end the program.
   g_signal_connect(shell.view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
@@ -222,6 +284,7 @@ void create_main_window(Shell& shell) {
   gtk_window_set_keep_above(shell.window, config.always_on_top);
   gtk_window_set_skip_taskbar_hint(shell.window, config.skip_taskbar);
   gtk_window_set_position(shell.window, config.centered ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), &shell);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   shell.content = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
@@ -241,6 +304,57 @@ void run_startup_hook(Shell& shell) {
   });
   std::string error;
   if (!attach_native_menu(shell.window, shell.content, shell.view, app::emit, error)) throw StartupError{error};
+}
+
+// Whether any process still has this one as its parent (WebKit's web and
+// network processes).
+bool has_child_processes() {
+  const pid_t self = getpid();
+  DIR* proc = opendir("/proc");
+  if (!proc) return false;
+  bool found = false;
+  while (dirent* entry = readdir(proc)) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (comm) state ppid ...: the name may hold spaces, so read after the last ')'.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    long ppid = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &ppid) == 2 && ppid == self && state != 'Z') {
+      found = true;
+      break;
+    }
+  }
+  closedir(proc);
+  return found;
+}
+
+// The window is gone. WebKit's helper processes end once the web view and
+// its context are released; the network process writes the page's local
+// storage to disk as it ends. Wait for that (for a bounded time) so that a
+// preference changed just before closing is not lost with this process.
+void finish_helper_processes(Shell& shell) {
+  if (shell.view) {
+    g_object_unref(shell.view);
+    shell.view = nullptr;
+  }
+  if (shell.content_manager) {
+    g_object_unref(shell.content_manager);
+    shell.content_manager = nullptr;
+  }
+  if (shell.context) {
+    g_object_unref(shell.context);
+    shell.context = nullptr;
+  }
+  const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+  while (has_child_processes() && g_get_monotonic_time() < deadline) {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    g_usleep(20 * 1000);
+  }
 }
 
 int fail_startup(const std::string& message) {
@@ -273,6 +387,7 @@ int run_application(int argc, char** argv) {
     //    bridge), the paths and the event channel.
     register_core_services(shell);
     register_launch_service(shell);
+    install_close_guard(shell);
     // 4-5. The window "main" loading the entry document, then the start-up hook.
     create_web_view(shell);
 #ifdef PLUMETA_TEST_BUILD
@@ -287,6 +402,7 @@ int run_application(int argc, char** argv) {
   }
   // 6. The event loop, until the window is closed.
   gtk_main();
+  finish_helper_processes(shell);
   return 0;
 }
 

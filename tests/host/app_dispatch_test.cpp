@@ -107,7 +107,7 @@ TEST(RoutingFailures, ACommandThatThrowsFailsWithItsMessage) {
 TEST(Capability, ListsWhatThePageUses) {
   for (const char* op : {"dialog:open", "dialog:save", "dialog:message", "opener:open_url", "opener:open_path",
                          "opener:reveal_item", "path:temp_dir", "path:join", "event:listen", "event:unlisten",
-                         "launch:take_paths"}) {
+                         "launch:take_paths", "window:close_answer"}) {
     EXPECT_EQ(acl_refusal(op), std::nullopt) << op;
   }
   for (const char* command : {"read_file", "write_file", "list_tree", "convert_to_office", "no_such_command"}) {
