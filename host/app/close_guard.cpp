@@ -34,7 +34,10 @@ void CloseGuard::on_answer(bool close) {
 }
 
 void CloseGuard::on_timeout() {
-  if (state_ == State::Waiting) close_now();
+  if (state_ != State::Waiting) return;
+  // The wait has ended by itself: nothing to stop.
+  state_ = State::Closing;
+  actions_.close();
 }
 
 void CloseGuard::on_page_gone() {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "app/close_guard.h"
 #include "app/config.h"
@@ -306,9 +307,9 @@ void run_startup_hook(Shell& shell) {
   if (!attach_native_menu(shell.window, shell.content, shell.view, app::emit, error)) throw StartupError{error};
 }
 
-// Whether any process still has this one as its parent (WebKit's web and
-// network processes).
-bool has_child_processes() {
+// Whether a child process of this one runs the program `name` (as the
+// kernel shortens it: at most 15 characters).
+bool has_child_process(std::string_view name) {
   const pid_t self = getpid();
   DIR* proc = opendir("/proc");
   if (!proc) return false;
@@ -323,7 +324,11 @@ bool has_child_processes() {
     if (close == std::string::npos) continue;
     char state = 0;
     long ppid = 0;
-    if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &ppid) == 2 && ppid == self && state != 'Z') {
+    const auto open = line.find('(');
+    if (open == std::string::npos || open > close) continue;
+    const std::string_view comm(line.data() + open + 1, close - open - 1);
+    if (comm == name && std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &ppid) == 2 && ppid == self &&
+        state != 'Z') {
       found = true;
       break;
     }
@@ -332,10 +337,11 @@ bool has_child_processes() {
   return found;
 }
 
-// The window is gone. WebKit's helper processes end once the web view and
-// its context are released; the network process writes the page's local
-// storage to disk as it ends. Wait for that (for a bounded time) so that a
-// preference changed just before closing is not lost with this process.
+// The window is gone. WebKit's network process ends once the web view and its
+// context are released, and writes the page's local storage to disk as it
+// ends. Wait for that (for a bounded time) so that a preference changed just
+// before closing is not lost with this process. The web process may linger a
+// few seconds more; it holds nothing to keep.
 void finish_helper_processes(Shell& shell) {
   if (shell.view) {
     g_object_unref(shell.view);
@@ -350,7 +356,7 @@ void finish_helper_processes(Shell& shell) {
     shell.context = nullptr;
   }
   const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
-  while (has_child_processes() && g_get_monotonic_time() < deadline) {
+  while (has_child_process("WebKitNetworkPr") && g_get_monotonic_time() < deadline) {
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
     g_usleep(20 * 1000);

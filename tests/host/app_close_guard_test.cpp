@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  {"request", "request", "timeout"},
                  {"ask", "wait", "held", "ask", "held", "close"}},
-        Scenario{"WebProcessGoneWhileWaitingCloses", true, {"request", "gone"}, {"ask", "wait", "held", "close"}},
+        Scenario{"WebProcessGoneWhileWaitingCloses", true, {"request", "gone"}, {"ask", "wait", "held", "stop", "close"}},
         Scenario{"WebProcessGoneBeforeRequestClosesAtOnce", true, {"gone", "request"}, {"may-close"}},
         Scenario{"WebProcessGoneWhileUserIsAskedClosesOnTheNextRequest",
                  true,
