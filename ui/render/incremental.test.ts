@@ -1,0 +1,155 @@
+import fc from "fast-check";
+import { describe, expect, it } from "vitest";
+import { blocksHtml, IncrementalRenderer } from "./incremental";
+import { renderStaticHtml } from "./markdown";
+import { EVERYTHING_DOC, golden } from "./markdown.fixture";
+
+// Texts where a local re-parse is most likely to go wrong: blocks that join
+// across blank lines, lazy continuations, references used far from their
+// definition, fences that open or close, setext underlines, tables.
+const TRICKY = [
+  "- a\n- b\n\n- c\n\n  continued\n\npara\n",
+  "1. one\n2. two\n\n\n3. three\n\n    code after list\n",
+  "> quote\nlazy line\n\n> another\n> - item\n\nafter\n",
+  "[foo]: https://x.org\n\nuse [foo] and [bar]\n\n[bar]: /b \"t\"\n\nend [foo][]\n",
+  "```js\nopen fence\n\nstill code\n",
+  "~~~\nx\n~~~\n\n````\n```\n````\n\ntext\n",
+  "Title\n=====\n\nSub\n---\n\n---\n\ntext\n---\n",
+  "    indented\n\n    more\n\npara\n\n    again\n",
+  "| a | b |\n|---|---|\n| 1 | 2 |\n\n| c |\n|:-:|\n\nnot | a table\n",
+  "- [ ] task\n- [x] done\n  - [ ] nested\n\n* other\n+ third\n",
+  "# h1\n## h2\ntext\n***\n- - -\n\n<div>\nhtml?\n</div>\n",
+  "a  \nb\\\nc\n\n\n\n\nwww.example.com e@x.org\n",
+  "```mermaid\ngraph TD\nA-->B\n```\n\n```\nplain\n```\n\n```MERMAID x\n\n```\n",
+  "line\r\nwith\r\nCRLF\r\n\r\n- x\r\n",
+  "   \n\t\n \n# after blanks\n\n\n",
+];
+
+const GOLDEN = golden.map(([, markdown]) => markdown ?? "").filter((text) => text !== "");
+const CORPUS = [EVERYTHING_DOC, ...TRICKY, ...GOLDEN, GOLDEN.join("\n\n")];
+// The tricky texts and the long ones are drawn most often.
+const corpusArb = fc.oneof(
+  { weight: 3, arbitrary: fc.constantFrom(EVERYTHING_DOC, GOLDEN.join("\n\n"), ...TRICKY) },
+  { weight: 1, arbitrary: fc.constantFrom(...GOLDEN) },
+);
+
+// Pieces typed or pasted into the text: markers that start or end blocks,
+// plain words and line breaks.
+const PIECES = [
+  "x", "word ", " ", "\n", "\n\n", "\n\n\n", "- ", "* ", "1. ", "2) ", "> ", "# ", "## ", "    ", "  ", "\t",
+  "```", "```js\n", "```\n", "~~~", "```mermaid\ngraph TD\nA-->B\n```\n", "===", "---", "***",
+  "| a | b |\n|---|---|\n| 1 | 2 |\n", "|", "[foo]: /url\n", "[foo]", "]:", "[", "- [ ] ", "[x] ",
+  "**", "_", "`", "~~", "www.x.org", "<div>", "\\", "\r\n", "é", "😀",
+];
+
+type Edit =
+  | { at: number; remove: number; insert: string; line: boolean }
+  | { lineOp: "delete" | "duplicate"; at: number };
+
+const editArb: fc.Arbitrary<Edit> = fc.oneof(
+  {
+    weight: 4,
+    arbitrary: fc.record({
+      at: fc.double({ min: 0, max: 1, noNaN: true }),
+      remove: fc.oneof(fc.constant(0), fc.integer({ min: 0, max: 3 }), fc.integer({ min: 0, max: 80 })),
+      insert: fc.oneof(fc.constant(""), fc.constantFrom(...PIECES), fc.array(fc.constantFrom(...PIECES), { maxLength: 4 }).map((p) => p.join(""))),
+      line: fc.boolean(),
+    }),
+  },
+  {
+    weight: 1,
+    arbitrary: fc.record({
+      lineOp: fc.constantFrom("delete" as const, "duplicate" as const),
+      at: fc.double({ min: 0, max: 1, noNaN: true }),
+    }),
+  },
+);
+
+function lineBounds(text: string, at: number): [number, number] {
+  const start = text.lastIndexOf("\n", Math.max(0, at - 1)) + 1;
+  const nl = text.indexOf("\n", at);
+  return [at === 0 ? 0 : start, nl === -1 ? text.length : nl + 1];
+}
+
+function apply(text: string, edit: Edit): string {
+  const at = Math.floor(edit.at * text.length);
+  if ("lineOp" in edit) {
+    const [from, to] = lineBounds(text, at);
+    const line = text.slice(from, to);
+    return edit.lineOp === "delete" ? text.slice(0, from) + text.slice(to) : text.slice(0, to) + line + text.slice(to);
+  }
+  // Half the edits land at the start of a line, where blocks begin.
+  const from = edit.line ? lineBounds(text, at)[0] : at;
+  return text.slice(0, from) + edit.insert + text.slice(Math.min(text.length, from + edit.remove));
+}
+
+describe("incremental rendering", () => {
+  it("equals the full static rendering after every edit of random edit sequences", () => {
+    let partial = 0;
+    fc.assert(
+      fc.property(corpusArb, fc.array(editArb, { minLength: 1, maxLength: 25 }), (start, edits) => {
+        const renderer = new IncrementalRenderer();
+        let text = start;
+        expect(blocksHtml(renderer.update(text).blocks)).toBe(renderStaticHtml(text));
+        for (const edit of edits) {
+          text = apply(text, edit);
+          const rendering = renderer.update(text);
+          if (!rendering.full) partial++;
+          expect(blocksHtml(rendering.blocks)).toBe(renderStaticHtml(text));
+        }
+      }),
+      { numRuns: Number(process.env.PROPERTY_RUNS ?? 300) },
+    );
+    // The shortcut must actually be taken, or this test proves nothing.
+    expect(partial).toBeGreaterThan(100);
+  }, 60_000);
+
+  it("renders the corpus texts one after another like fresh renders", () => {
+    const renderer = new IncrementalRenderer();
+    for (const text of [...CORPUS, ...CORPUS.slice().reverse(), ""]) {
+      expect(blocksHtml(renderer.update(text).blocks)).toBe(renderStaticHtml(text));
+    }
+  });
+
+  const SECTION = (n: number) =>
+    `## Sección ${n}\n\nUn párrafo ${n} con **negrita** y [enlace](https://x.org).\n\n- uno\n- dos\n\n` +
+    `| a | b |\n|---|---|\n| ${n} | 2 |\n\n> cita ${n}\n\n\`\`\`ts\nconst n = ${n};\n\`\`\`\n\n`;
+  const BIG = Array.from({ length: 60 }, (_, n) => SECTION(n)).join("") + "[ref]: /r\n";
+
+  // [case, edit of the big text, expected: re-parsed locally?]
+  const cases: Array<[string, (text: string) => string, boolean]> = [
+    ["typing in a paragraph", (t) => t.replace("párrafo 30 con", "párrafo 30 xcon"), true],
+    ["a new line inside a paragraph", (t) => t.replace("párrafo 30 con", "párrafo 30\ncon"), true],
+    ["typing in a list item", (t) => t.replace("- uno\n- dos\n\n| a | b |\n|---|---|\n| 30", "- unox\n- dos\n\n| a | b |\n|---|---|\n| 30"), true],
+    ["indenting a paragraph into the list above", (t) => t.replace("dos\n\n| a | b |\n|---|---|\n| 30", "dos\n\n  | a | b |\n|---|---|\n| 30"), true],
+    ["typing in a code block", (t) => t.replace("const n = 30;", "const n = 300;"), true],
+    ["opening a fence that is never closed", (t) => t.replace("> cita 30\n", "> cita 30\n\n```\n"), true],
+    ["adding a reference definition", (t) => t.replace("> cita 30\n", "> cita 30\n\n[x]: /y\n"), false],
+    ["editing the reference definition", (t) => t.replace("[ref]: /r", "[ref]: /s"), false],
+    ["line endings of another system", (t) => t.replace("párrafo 30", "párrafo\r\n30"), false],
+  ];
+
+  it.each(cases)("%s", (_name, edit, local) => {
+    const renderer = new IncrementalRenderer();
+    const before = renderer.update(BIG);
+    const text = edit(BIG);
+    expect(text).not.toBe(BIG);
+    const after = renderer.update(text);
+    expect(blocksHtml(after.blocks)).toBe(renderStaticHtml(text));
+    expect(after.full).toBe(!local);
+    if (local) {
+      // Everything but a few blocks around the edit is the same object.
+      const kept = new Set(before.blocks);
+      const reused = after.blocks.filter((block) => kept.has(block)).length;
+      expect(reused).toBeGreaterThan(after.blocks.length - 8);
+    }
+  });
+
+  it("keeps the same rendering for the same text", () => {
+    const renderer = new IncrementalRenderer();
+    const first = renderer.update(BIG);
+    expect(renderer.update(BIG.slice())).toBe(first);
+    expect(renderer.update(null).blocks).toEqual([]);
+    expect(renderer.update(undefined).text).toBe("");
+  });
+});
