@@ -3,6 +3,7 @@
 import { render, waitFor } from "@testing-library/react";
 import { beforeAll, expect, it, vi } from "vitest";
 import { serveAssetsFromDisk } from "./test-wasm";
+import mermaid from "mermaid";
 import { MarkdownPreview } from "./MarkdownPreview";
 
 vi.mock("mermaid", () => ({
@@ -58,4 +59,62 @@ it.each([
   expect(failed!.querySelector("figcaption")?.textContent).toBe("Mermaid · no se pudo renderizar");
   expect(failed!.querySelector("pre")?.hasAttribute("hidden")).toBe(false);
   expect(failed!.querySelector("pre")?.textContent).toBe("esto no es un diagrama\n");
+});
+
+const EDITED = [
+  "Un párrafo.",
+  "",
+  "```ts",
+  "const total: number = 1;",
+  "```",
+  "",
+  "```mermaid",
+  "graph TD",
+  "A-->B",
+  "```",
+  "",
+  "Otro párrafo.",
+  "",
+  "```mermaid",
+  "graph LR",
+  "C-->D",
+  "```",
+].join("\n");
+
+it("keeps highlighted code and drawn diagrams of unchanged blocks, and redraws only an edited diagram", async () => {
+  const { container, rerender } = render(<MarkdownPreview markdown={EDITED} theme="dark" />);
+  const article = container.querySelector("article")!;
+  const settled = () =>
+    article.querySelector("pre.shiki") !== null &&
+    Array.from(article.querySelectorAll("[data-plumeta-diagram]")).every(
+      (figure) => figure.getAttribute("data-plumeta-diagram-state") === "ready",
+    );
+  await waitFor(() => expect(settled()).toBe(true), { timeout: 5000 });
+  const figures = () => Array.from(article.querySelectorAll("figure"));
+  const [code, first, second] = figures();
+  const drawnSecond = second!.querySelector("svg");
+  const draws = vi.mocked(mermaid.render);
+  draws.mockClear();
+
+  rerender(<MarkdownPreview markdown={EDITED.replace("Otro párrafo.", "Otro párrafo, editado.")} theme="dark" />);
+  expect(article.querySelectorAll("p")[1]!.textContent).toBe("Otro párrafo, editado.");
+  expect(figures().map((figure, i) => figure === [code, first, second][i])).toEqual([true, true, true]);
+  expect(code!.querySelector("pre.shiki")).not.toBeNull();
+  await new Promise((resolve) => setTimeout(resolve, 50));
+  expect(draws).not.toHaveBeenCalled();
+
+  rerender(
+    <MarkdownPreview
+      markdown={EDITED.replace("Otro párrafo.", "Otro párrafo, editado.").replace("A-->B", "A-->Z")}
+      theme="dark"
+    />,
+  );
+  const [codeAfter, firstAfter, secondAfter] = figures();
+  expect(codeAfter).toBe(code);
+  expect(firstAfter).not.toBe(first);
+  expect(secondAfter).toBe(second);
+  await waitFor(() => expect(firstAfter!.getAttribute("data-plumeta-diagram-state")).toBe("ready"));
+  expect(draws.mock.calls.map(([, source]) => source)).toEqual(["graph TD\nA-->Z\n"]);
+  expect(firstAfter!.querySelector("svg")?.textContent).toBe("graph TD\nA-->Z");
+  expect(second!.querySelector("svg")).toBe(drawnSecond);
 });

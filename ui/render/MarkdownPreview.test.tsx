@@ -35,6 +35,13 @@ beforeEach(() => {
 const CODE_DOC = "# T\n\n```js\nlet a\n```\n";
 const DIAGRAM_DOC = "# D\n\n```mermaid\ngraph TD\n```\n";
 
+/** The HTML as the page's parser writes it back (boolean attributes get ""). */
+function asParsed(html: string): string {
+  const box = document.createElement("div");
+  box.innerHTML = html;
+  return box.innerHTML;
+}
+
 function article(container: HTMLElement): HTMLElement {
   return container.querySelector("article")!;
 }
@@ -52,7 +59,8 @@ describe("MarkdownPreview", () => {
     expect(el.className).toBe("plumeta-readable plumeta-serif");
     expect(el.style.fontSize).toBe("15px");
     expect(el.childNodes).toHaveLength(0);
-    expect(stand.highlights[0]).toMatchObject({ html: "", theme: "dark" });
+    // Nothing to highlight.
+    expect(stand.highlights).toHaveLength(0);
   });
 
   it("leaves out the font size and extra class when not given", () => {
@@ -64,9 +72,16 @@ describe("MarkdownPreview", () => {
   it("shows the static rendering at once and the highlighted one when ready", async () => {
     const { container } = render(<MarkdownPreview markdown={CODE_DOC} theme="dark" />);
     expect(article(container).innerHTML).toBe(renderStaticHtml(CODE_DOC));
+    // Only the block holding code is highlighted, with its own placeholders.
+    expect(stand.highlights.map(({ html, theme }) => ({ html, theme }))).toEqual([
+      { html: "<!--plumeta:code:0-->", theme: "dark" },
+    ]);
     await finishHighlight(0, "<p>highlighted</p>");
-    expect(article(container).innerHTML).toBe("<p>highlighted</p>");
-    expect(stand.diagramRuns.map((run) => run.html)).toEqual([renderStaticHtml(CODE_DOC), "<p>highlighted</p>"]);
+    expect(article(container).innerHTML).toBe("<h1>T</h1>\n<p>highlighted</p>");
+    expect(stand.diagramRuns.map((run) => run.html)).toEqual([
+      renderStaticHtml(CODE_DOC),
+      "<h1>T</h1>\n<p>highlighted</p>",
+    ]);
     expect(stand.diagramRuns[0]!.signal.aborted).toBe(true);
   });
 
@@ -87,6 +102,7 @@ describe("MarkdownPreview", () => {
       stand.highlights[0]!.reject(new Error("boom"));
     });
     expect(article(container).innerHTML).toBe(renderStaticHtml(CODE_DOC));
+    expect(stand.highlights).toHaveLength(1);
   });
 
   it("shows the static rendering again on a theme change, then the new theme's", async () => {
@@ -94,17 +110,16 @@ describe("MarkdownPreview", () => {
     await finishHighlight(0, "<p>dark</p>");
     rerender(<MarkdownPreview markdown={CODE_DOC} theme="light" />);
     expect(article(container).innerHTML).toBe(renderStaticHtml(CODE_DOC));
-    expect(stand.highlights[1]).toMatchObject({ html: renderMarkdown(CODE_DOC).html, theme: "light" });
+    expect(stand.highlights[1]).toMatchObject({ html: renderMarkdown("```js\nlet a\n```\n").html, theme: "light" });
     await finishHighlight(1, "<p>light</p>");
-    expect(article(container).innerHTML).toBe("<p>light</p>");
+    expect(article(container).innerHTML).toBe("<h1>T</h1>\n<p>light</p>");
   });
 
   it("inserts a diagram-only document once and redraws its diagrams on a theme change", async () => {
-    const staticHtml = renderStaticHtml(DIAGRAM_DOC);
     const { container, rerender } = render(<MarkdownPreview markdown={DIAGRAM_DOC} theme="dark" />);
     const firstNodes = Array.from(article(container).childNodes);
-    await finishHighlight(0, staticHtml);
-    expect(Array.from(article(container).childNodes)).toEqual(firstNodes);
+    expect(article(container).innerHTML).toBe(asParsed(renderStaticHtml(DIAGRAM_DOC)));
+    expect(stand.highlights).toHaveLength(0);
     expect(stand.diagramRuns).toHaveLength(1);
 
     rerender(<MarkdownPreview markdown={DIAGRAM_DOC} theme="light" />);
@@ -113,13 +128,11 @@ describe("MarkdownPreview", () => {
       ["dark", true],
       ["light", false],
     ]);
-    await finishHighlight(1, staticHtml);
-    expect(Array.from(article(container).childNodes)).toEqual(firstNodes);
-    expect(stand.diagramRuns).toHaveLength(2);
+    expect(stand.highlights).toHaveLength(0);
   });
 
   it("aborts the diagram run and drops late results when it goes away", async () => {
-    const { unmount } = render(<MarkdownPreview markdown={DIAGRAM_DOC} />);
+    const { unmount } = render(<MarkdownPreview markdown={`${CODE_DOC}\n${DIAGRAM_DOC}`} />);
     unmount();
     expect(stand.diagramRuns[0]!.signal.aborted).toBe(true);
     await act(async () => {
@@ -132,5 +145,62 @@ describe("MarkdownPreview", () => {
     const { container } = render(<MarkdownPreview markdown={doc} />);
     expect(article(container).querySelector("img, script")).toBeNull();
     expect(article(container).textContent).toBe(`${doc}\n`);
+  });
+});
+
+describe("MarkdownPreview after edits", () => {
+  const DOC = [
+    "# Título",
+    "",
+    "Primer párrafo.",
+    "",
+    "```ts",
+    "const a = 1;",
+    "```",
+    "",
+    "Segundo párrafo.",
+    "",
+    "```mermaid",
+    "graph TD",
+    "```",
+    "",
+    "- uno",
+    "- dos",
+    "",
+  ].join("\n");
+
+  // [case, edit] — each keeps the rest of the document as it was.
+  const edits: Array<[string, (text: string) => string]> = [
+    ["typing in a paragraph", (t) => t.replace("Segundo párrafo.", "Segundo párrafo con más.")],
+    ["splitting a paragraph", (t) => t.replace("Segundo párrafo.", "Segundo\n\npárrafo.")],
+    ["removing a paragraph", (t) => t.replace("Segundo párrafo.\n\n", "")],
+    ["editing the list", (t) => t.replace("- dos", "- dos\n- tres")],
+    ["opening a fence that swallows the rest", (t) => t.replace("Segundo párrafo.", "```\nSegundo párrafo.")],
+  ];
+
+  it.each(edits)("%s shows exactly the new static rendering", (_name, edit) => {
+    const { container, rerender } = render(<MarkdownPreview markdown={DOC} />);
+    const text = edit(DOC);
+    rerender(<MarkdownPreview markdown={text} />);
+    expect(article(container).innerHTML).toBe(asParsed(renderStaticHtml(text)));
+    rerender(<MarkdownPreview markdown={DOC} />);
+    expect(article(container).innerHTML).toBe(asParsed(renderStaticHtml(DOC)));
+  });
+
+  it("keeps the nodes of unchanged blocks, highlighted code included, and replaces only the edited one", async () => {
+    const { container, rerender } = render(<MarkdownPreview markdown={DOC} />);
+    await finishHighlight(0, '<figure class="plumeta-code"><pre class="plumeta-pre shiki">lit</pre></figure>');
+    const before = Array.from(article(container).children);
+    const edited = DOC.replace("Primer párrafo.", "Primer párrafo, cambiado.");
+    rerender(<MarkdownPreview markdown={edited} />);
+    const after = Array.from(article(container).children);
+    expect(after).toHaveLength(before.length);
+    expect(after.map((node, i) => node === before[i])).toEqual([true, false, true, true, true, true]);
+    expect(after[1]!.textContent).toBe("Primer párrafo, cambiado.");
+    expect(after[2]!.querySelector("pre.shiki")?.textContent).toBe("lit");
+    // The unchanged code block is not highlighted again.
+    expect(stand.highlights).toHaveLength(1);
+    // Each change restarts the diagram run, aborting the previous one.
+    expect(stand.diagramRuns.map((run) => run.signal.aborted)).toEqual([true, true, false]);
   });
 });

@@ -1,7 +1,7 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 import { renderDiagrams } from "./diagrams";
 import { highlightRenderResult, type ResolvedTheme } from "./highlight";
-import { fillPlainCode, renderMarkdown } from "./markdown";
+import { IncrementalRenderer, type RenderedBlock } from "./incremental";
 import "./readable.css";
 
 export interface MarkdownPreviewProps {
@@ -11,55 +11,133 @@ export interface MarkdownPreviewProps {
   fontSize?: number;
 }
 
-interface HighlightedResult {
-  markdown: string;
+/** Highlighted HTML of code-bearing blocks, by their static HTML, in one theme. */
+interface Highlights {
   theme: ResolvedTheme;
-  html: string;
+  byStatic: ReadonlyMap<string, string>;
 }
 
-/** Replaces the article's content with the parsed fragment in one step. */
-function replaceContent(article: HTMLElement, html: string): void {
-  const parsed = new DOMParser().parseFromString(html, "text/html");
-  const doc = article.ownerDocument;
-  const fragment = doc.createDocumentFragment();
+/** One block as it stands in the article: its HTML and the nodes made from it. */
+interface ShownBlock {
+  html: string;
+  nodes: ChildNode[];
+}
+
+// Separates blocks parsed together. Rendered content never holds comments:
+// raw HTML is disabled and the code placeholders are filled before insertion.
+const BLOCK_SEPARATOR = "<!--plumeta:block-->";
+
+/** Parses the blocks' HTML in one pass and imports the nodes of each block. */
+function parseBlocks(doc: Document, blocks: readonly string[]): ShownBlock[] {
+  const parsed = new DOMParser().parseFromString(blocks.join(BLOCK_SEPARATOR), "text/html");
+  const out: ShownBlock[] = blocks.map((html) => ({ html, nodes: [] }));
+  let index = 0;
   for (const node of Array.from(parsed.body.childNodes)) {
-    fragment.append(doc.importNode(node, true));
+    if (node.nodeType === Node.COMMENT_NODE && (node as Comment).data === "plumeta:block") {
+      index++;
+      continue;
+    }
+    out[index]!.nodes.push(doc.importNode(node, true) as ChildNode);
   }
-  article.replaceChildren(fragment);
+  return out;
+}
+
+/**
+ * Brings the article from the blocks it shows to `next`: the unchanged blocks
+ * at both ends keep their nodes, the ones between are replaced in one step.
+ */
+function syncBlocks(article: HTMLElement, shown: ShownBlock[], next: readonly string[]): ShownBlock[] {
+  const max = Math.min(shown.length, next.length);
+  let head = 0;
+  while (head < max && shown[head]!.html === next[head]) head++;
+  let tail = 0;
+  while (tail < max - head && shown[shown.length - 1 - tail]!.html === next[next.length - 1 - tail]) tail++;
+  const removed = shown.slice(head, shown.length - tail);
+  const added = next.slice(head, next.length - tail);
+  if (removed.length === 0 && added.length === 0) return shown;
+
+  const doc = article.ownerDocument;
+  const oldNodes = removed.flatMap((block) => block.nodes);
+  if (oldNodes.length > 0) {
+    const range = doc.createRange();
+    range.setStartBefore(oldNodes[0]!);
+    range.setEndAfter(oldNodes[oldNodes.length - 1]!);
+    range.deleteContents();
+  }
+  const fresh = added.length > 0 ? parseBlocks(doc, added) : [];
+  const fragment = doc.createDocumentFragment();
+  for (const block of fresh) fragment.append(...block.nodes);
+  const after = shown.slice(shown.length - tail);
+  const anchor = after.find((block) => block.nodes.length > 0)?.nodes[0] ?? null;
+  article.insertBefore(fragment, anchor);
+  return shown.slice(0, head).concat(fresh, after);
 }
 
 /**
  * Live rendering of one document: a complete plain rendering before every
- * paint, then highlighted code and drawn diagrams as they become ready.
+ * paint, then highlighted code and drawn diagrams as they become ready. Only
+ * the blocks an edit changes are rendered and inserted again; the others keep
+ * their nodes, with their highlighted code and drawn diagrams.
  */
 export function MarkdownPreview({ markdown, theme = "dark", className, fontSize }: MarkdownPreviewProps) {
   const articleRef = useRef<HTMLElement>(null);
-  // One parse per text serves both the plain and the highlighted rendering.
-  const rendered = useMemo(() => renderMarkdown(markdown), [markdown]);
-  const staticHtml = useMemo(() => fillPlainCode(rendered), [rendered]);
-  const [highlighted, setHighlighted] = useState<HighlightedResult | null>(null);
-  const shownHtml =
-    highlighted !== null && highlighted.markdown === markdown && highlighted.theme === theme
-      ? highlighted.html
-      : staticHtml;
+  const rendererRef = useRef<IncrementalRenderer | null>(null);
+  rendererRef.current ??= new IncrementalRenderer();
+  const renderer = rendererRef.current;
+  const rendering = useMemo(() => renderer.update(markdown), [renderer, markdown]);
+  const [highlights, setHighlights] = useState<Highlights | null>(null);
 
+  // What each block shows: its highlighted form when one is ready for this
+  // theme, otherwise its plain rendering.
+  const shownHtml = useMemo(() => {
+    const ready = highlights !== null && highlights.theme === theme ? highlights.byStatic : null;
+    return rendering.blocks.map((block) =>
+      ready !== null && block.fences.length > 0 ? (ready.get(block.html) ?? block.html) : block.html,
+    );
+  }, [rendering, highlights, theme]);
+
+  const shownRef = useRef<ShownBlock[]>([]);
   useLayoutEffect(() => {
     const article = articleRef.current;
-    if (article) replaceContent(article, shownHtml);
+    if (article) shownRef.current = syncBlocks(article, shownRef.current, shownHtml);
   }, [shownHtml]);
 
   useEffect(() => {
-    let current = true;
-    highlightRenderResult(rendered, theme).then(
-      (html) => {
-        if (current) setHighlighted({ markdown, theme, html });
-      },
-      () => undefined,
+    const ready = highlights !== null && highlights.theme === theme ? highlights.byStatic : null;
+    const pending: RenderedBlock[] = rendering.blocks.filter(
+      (block) => block.fences.length > 0 && !(ready?.has(block.html) ?? false),
     );
+    if (pending.length === 0) return;
+    let current = true;
+    Promise.all(
+      pending.map((block) =>
+        highlightRenderResult({ html: block.raw, fences: [...block.fences] }, theme).then(
+          (html): [string, string] => [block.html, html],
+          // A failure leaves the block plain; it is not tried again until
+          // it changes.
+          (): [string, string] => [block.html, block.html],
+        ),
+      ),
+    ).then((results) => {
+      // A result for an older text or theme is dropped.
+      if (!current) return;
+      setHighlights((previous) => {
+        const byStatic = new Map<string, string>();
+        const known = previous !== null && previous.theme === theme ? previous.byStatic : null;
+        const found = new Map(results);
+        // Keep only what the current blocks can use.
+        for (const block of rendering.blocks) {
+          if (block.fences.length === 0) continue;
+          const html = found.get(block.html) ?? known?.get(block.html);
+          if (html !== undefined) byStatic.set(block.html, html);
+        }
+        return { theme, byStatic };
+      });
+    });
     return () => {
       current = false;
     };
-  }, [markdown, rendered, theme]);
+  }, [rendering, highlights, theme]);
 
   useEffect(() => {
     const article = articleRef.current;
