@@ -63,13 +63,26 @@ export function getHighlighter(): Promise<HighlighterCore> {
   return highlighter;
 }
 
-async function ensureLanguage(instance: HighlighterCore, lang: string): Promise<void> {
-  if (SPECIAL_LANGUAGES.has(lang) || instance.getLoadedLanguages().includes(lang)) return;
-  const { bundledLanguages } = await import("shiki/langs");
-  if (!Object.hasOwn(bundledLanguages, lang)) {
-    throw new Error(`unknown language: ${lang}`);
+// One load per language, shared by every block that waits for it: a document
+// with hundreds of blocks in one language loads its grammar once.
+const languageLoads = new Map<string, Promise<void>>();
+
+function ensureLanguage(instance: HighlighterCore, lang: string): Promise<void> {
+  if (SPECIAL_LANGUAGES.has(lang)) return Promise.resolve();
+  let load = languageLoads.get(lang);
+  if (!load) {
+    load = (async () => {
+      if (instance.getLoadedLanguages().includes(lang)) return;
+      const { bundledLanguages } = await import("shiki/langs");
+      if (!Object.hasOwn(bundledLanguages, lang)) {
+        throw new Error(`unknown language: ${lang}`);
+      }
+      await instance.loadLanguage(bundledLanguages[lang as keyof typeof bundledLanguages]);
+    })();
+    load.catch(() => undefined);
+    languageLoads.set(lang, load);
   }
-  await instance.loadLanguage(bundledLanguages[lang as keyof typeof bundledLanguages]);
+  return load;
 }
 
 const PRE_START = /<pre\b([^>]*)>/;
