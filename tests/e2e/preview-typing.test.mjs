@@ -1,0 +1,147 @@
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { startPlumeta } from "./lib/plumeta.mjs";
+import { waitFor } from "./lib/webdriver.mjs";
+
+// About 200 KB of mixed Markdown: prose, lists, task lists, tables, quotes,
+// code blocks in several languages and a few diagrams.
+function makeDocument(bytes) {
+  const langs = ["ts", "python", "json", "bash"];
+  const parts = ["# Documento largo\n"];
+  let size = parts[0].length;
+  for (let n = 0; size < bytes; n++) {
+    const section = [
+      `## Sección ${n}`,
+      "",
+      `Párrafo ${n} con **negrita**, *cursiva*, \`código\`, ~~tachado~~ y [un enlace](https://example.com/${n}).`,
+      "",
+      `- elemento ${n}.1`,
+      `- [x] tarea ${n}`,
+      `  - anidado ${n}`,
+      "",
+      "| A | B |",
+      "|:--|--:|",
+      `| ${n} | ${n * 2} |`,
+      "",
+      `> Cita ${n}.`,
+      "",
+      ...(n % 6 === 0 ? ["```" + langs[n % langs.length], `valor = ${n}`, "```", ""] : []),
+      ...(n % 150 === 5 ? ["```mermaid", "graph TD", `  A${n} --> B${n}`, "```", ""] : []),
+    ].join("\n");
+    parts.push(section);
+    size += section.length + 1;
+  }
+  return parts.join("\n");
+}
+
+// Puts the text into the source editor the way a paste from the clipboard does.
+async function paste(session, text) {
+  await session.execute(
+    `const [text] = arguments;
+     const content = document.querySelector(".cm-content");
+     content.focus();
+     document.execCommand("selectAll");
+     const data = new DataTransfer();
+     data.setData("text/plain", text);
+     content.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));`,
+    [text],
+  );
+}
+
+// The editor's whole text, as a copy to the clipboard gives it (the editor
+// keeps only the lines on screen in the page).
+async function editorText(session) {
+  await session.execute(`document.querySelector(".cm-content").focus();`);
+  await session.request("POST", "/actions", {
+    actions: [{ type: "key", id: "keyboard", actions: [
+      { type: "keyDown", value: "\uE009" }, { type: "keyDown", value: "a" },
+      { type: "keyUp", value: "a" }, { type: "keyUp", value: "\uE009" },
+    ] }],
+  });
+  await session.request("DELETE", "/actions");
+  return session.execute(`
+    const data = new DataTransfer();
+    document.querySelector(".cm-content").dispatchEvent(
+      new ClipboardEvent("copy", { clipboardData: data, bubbles: true, cancelable: true }));
+    return data.getData("text/plain");`);
+}
+
+// The preview once highlighting and diagrams are done and `marker` shows, with
+// what differs between two drawings of one diagram (element ids, run tokens)
+// left out; null while not settled.
+const SETTLED_PREVIEW = `
+  const [marker] = arguments;
+  const article = document.querySelector("article.plumeta-readable");
+  if (!article || !(article.textContent || "").includes(marker)) return null;
+  const code = article.querySelectorAll("figure.plumeta-code").length;
+  if (article.querySelectorAll("figure.plumeta-code pre.shiki").length !== code) return null;
+  const figures = Array.from(article.querySelectorAll("[data-plumeta-diagram]"));
+  if (!figures.every((f) => ["ready", "error"].includes(f.getAttribute("data-plumeta-diagram-state")))) return null;
+  const copy = article.cloneNode(true);
+  for (const figure of copy.querySelectorAll("[data-plumeta-diagram]")) {
+    figure.removeAttribute("data-plumeta-diagram-token");
+    const svg = figure.querySelector("svg");
+    if (svg) svg.replaceWith("drawn");
+  }
+  return { html: copy.innerHTML, blocks: article.children.length, code, diagrams: figures.length };`;
+
+describe("typing beside the live preview", () => {
+  let app;
+  before(async () => {
+    app = await startPlumeta();
+    await waitFor(
+      () => app.session.execute(`return !!document.querySelector(".cm-content") && !!document.querySelector("article.plumeta-readable")`),
+      { what: "the editor and the preview", timeoutMs: 20000 },
+    );
+  });
+  after(() => app?.stop());
+
+  it("keeps the preview of a 200 KB document equal to a full render after a burst of keystrokes", async () => {
+    const doc = makeDocument(200 * 1024);
+    await paste(app.session, doc);
+    const first = await waitFor(() => app.session.execute(SETTLED_PREVIEW, ["Sección 100"]), {
+      what: "the pasted document, highlighted and drawn",
+      timeoutMs: 120000,
+      intervalMs: 250,
+    });
+    assert.ok(first.code > 50 && first.diagrams >= 3, `expected code blocks and diagrams, got ${first.code} and ${first.diagrams}`);
+
+    // Put the cursor at the end of a paragraph in the middle of the document.
+    await app.session.execute(
+      `const line = Array.from(document.querySelectorAll(".cm-content .cm-line")).find((l) => l.textContent.startsWith("Párrafo "));
+       const text = line.lastChild.nodeType === Node.TEXT_NODE ? line.lastChild : line;
+       const range = document.createRange();
+       range.setStart(text, text.nodeType === Node.TEXT_NODE ? text.data.length : line.childNodes.length);
+       getSelection().removeAllRanges();
+       getSelection().addRange(range);
+       document.querySelector(".cm-content").focus();`,
+    );
+    // A burst that changes the kind of blocks on the way: a paragraph split,
+    // a list, a fence opened and closed, a table row, a heading.
+    const burst = [..." fin", "\uE007", "\uE007", ..."- uno", "\uE007", ..."```js", "\uE007", ..."x = 1", "\uE007", ..."```",
+      "\uE007", "\uE007", ..."| c | d |", "\uE007", ..."## Marca final"];
+    const actions = burst.flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]);
+    await app.session.request("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+    await app.session.request("DELETE", "/actions");
+
+    const typed = await waitFor(() => app.session.execute(SETTLED_PREVIEW, ["Marca final"]), {
+      what: "the preview of the typed text",
+      timeoutMs: 60000,
+      intervalMs: 250,
+    });
+    const text = await editorText(app.session);
+    assert.ok(text.includes("Marca final") && text.length > doc.length, "the keystrokes reached the editor");
+
+    // A full render of the same text: an unrelated text first, then this one.
+    await paste(app.session, "vacío");
+    await waitFor(() => app.session.execute(SETTLED_PREVIEW, ["vacío"]), { what: "the emptied preview" });
+    await paste(app.session, text);
+    const fresh = await waitFor(() => app.session.execute(SETTLED_PREVIEW, ["Marca final"]), {
+      what: "the full render of the same text",
+      timeoutMs: 120000,
+      intervalMs: 250,
+    });
+    assert.equal(typed.blocks, fresh.blocks);
+    assert.equal(typed.html, fresh.html);
+  });
+});
