@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Drives the typing benchmark page in MiniBrowser through WebKitWebDriver.
+
+Key press -> painted frame with the live preview beside the editor ("split")
+against the editor alone ("editor"), at 20 KB, 200 KB and 1 MB; then the
+preview's static update for one typed character against markdown-it's own
+render of the same text.
+"""
+import json
+import statistics
+import sys
+import time
+import urllib.request
+
+DRIVER, PAGE = sys.argv[1], sys.argv[2]
+PRESSES = int(sys.argv[3]) if len(sys.argv) > 3 else 15
+ROUNDS = 3
+MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+SIZES = [("20 KB", 20 * 1024), ("200 KB", 200 * 1024), ("1 MB", 1024 * 1024)]
+
+
+def call(method, path, body=None):
+    data = None if body is None else json.dumps(body).encode()
+    req = urllib.request.Request(DRIVER + path, data=data, method=method,
+                                 headers={"Content-Type": "application/json"})
+    with urllib.request.urlopen(req, timeout=600) as resp:
+        return json.loads(resp.read() or b"{}").get("value")
+
+
+def new_session():
+    caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
+        "binary": MINIBROWSER, "args": ["--automation"]}}}}
+    for _ in range(50):
+        try:
+            return call("POST", "/session", caps)["sessionId"]
+        except Exception:  # driver still starting
+            time.sleep(0.2)
+    raise SystemExit("no WebDriver session")
+
+
+sid = new_session()
+S = f"/session/{sid}"
+
+
+def js(script, *args):
+    return call("POST", S + "/execute/sync", {"script": script, "args": list(args)})
+
+
+def press(ch):
+    call("POST", S + "/actions", {"actions": [{"type": "key", "id": "kb", "actions": [
+        {"type": "keyDown", "value": ch}, {"type": "keyUp", "value": ch}]}]})
+
+
+def wait(probe, limit=120):
+    deadline = time.time() + limit
+    while time.time() < deadline:
+        if js(probe):
+            return
+        time.sleep(0.2)
+    raise SystemExit(f"timed out: {probe}")
+
+
+def measure(kind, size):
+    length = js("return bench.mount(arguments[0], arguments[1])", kind, size)
+    wait("return bench.settled()")
+    time.sleep(0.3)
+    js("bench.arm(true)")
+    for i in range(PRESSES):
+        press("x")
+        deadline = time.time() + 20
+        while js("return bench.count()") < i + 1 and time.time() < deadline:
+            time.sleep(0.01)
+        time.sleep(0.05)
+    js("bench.arm(false)")
+    samples = js("return bench.samples()")
+    if js("return bench.length()") - length != PRESSES:
+        raise SystemExit(f"{kind} at {size} bytes: not every key press reached the text")
+    matches = js("return bench.previewMatches()")
+    if kind == "split" and matches is not True:
+        raise SystemExit(f"split at {size} bytes: the preview differs from a full render after typing: {matches}")
+    return samples
+
+
+try:
+    call("POST", S + "/url", {"url": PAGE})
+    call("POST", S + "/window/rect", {"width": 1280, "height": 900})
+    wait("return typeof window.bench === 'object'")
+    print(f"key press -> painted frame, median ms ({PRESSES * ROUNDS} presses per layout and size)")
+    print(f"{'document':>9} {'editor':>9} {'split':>9} {'split/editor':>13}")
+    worst = 0.0
+    for label, size in SIZES:
+        runs = {"editor": [], "split": []}
+        for _ in range(ROUNDS):
+            for kind in ("editor", "split"):
+                runs[kind] += measure(kind, size)
+        editor, split = statistics.median(runs["editor"]), statistics.median(runs["split"])
+        worst = max(worst, split / editor)
+        print(f"{label:>9} {editor:9.1f} {split:9.1f} {split / editor:12.2f}x")
+    print(f"worst split/editor ratio {worst:.2f} (target <= 1.30); the preview matched a full render after every burst")
+
+    print("static preview update for one typed character vs markdown-it's own render, median ms")
+    print(f"{'document':>9} {'markdown-it':>12} {'update':>9} {'update/markdown-it':>19}")
+    for label, size in SIZES:
+        r = js("return bench.staticUpdate(arguments[0], arguments[1])", size, 20 if size < 500_000 else 8)
+        print(f"{label:>9} {r['bare']:12.2f} {r['update']:9.2f} {r['update'] / r['bare']:18.3f}x")
+finally:
+    try:
+        call("DELETE", S)
+    except Exception:
+        pass

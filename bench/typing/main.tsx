@@ -1,0 +1,166 @@
+// Benchmark page: the source editor with the live preview beside it (the
+// "split" layout of the application) against the editor alone, both fed by
+// the same state round trip as in the application. Documents mix prose,
+// lists, tables, code blocks and diagrams.
+import { createRoot, type Root } from "react-dom/client";
+import { useState } from "react";
+import { flushSync } from "react-dom";
+import MarkdownIt from "markdown-it";
+import { EditorView } from "@codemirror/view";
+import { EditorPane } from "../../ui/editor";
+import { MarkdownPreview, renderStaticHtml } from "../../ui/render";
+import { generateDocument } from "../render/page/generate";
+import "../../ui/settings/app.css";
+import "../../ui/shell/App.css";
+
+type Kind = "split" | "editor";
+
+const host = document.getElementById("host")!;
+let root: Root | null = null;
+let latest = "";
+const samples: number[] = [];
+let armed = false;
+
+const EDITOR_CONFIG = { fontSize: 13, tabWidth: 2, lineNumbers: true, wordWrap: false, spellcheck: false };
+
+function Layout({ kind, initial }: { kind: Kind; initial: string }) {
+  const [contents, setContents] = useState(initial);
+  latest = contents;
+  return (
+    <div className="plumeta-app">
+      <div className="plumeta-app__source">
+        <EditorPane
+          doc={{ id: "doc-1", contents, viewState: {} }}
+          theme="dark"
+          editorConfig={EDITOR_CONFIG}
+          onContents={(_id, text) => setContents(text)}
+          onViewState={() => {}}
+        />
+      </div>
+      {kind === "split" && (
+        <div className="plumeta-app__preview">
+          <MarkdownPreview markdown={contents} theme="dark" fontSize={13} />
+        </div>
+      )}
+    </div>
+  );
+}
+
+function view(): EditorView {
+  const dom = host.querySelector<HTMLElement>(".cm-editor");
+  const found = dom && EditorView.findFromDOM(dom);
+  if (!found) throw new Error("no editor");
+  return found;
+}
+
+function mount(kind: Kind, bytes: number): number {
+  root?.unmount();
+  host.replaceChildren();
+  const text = generateDocument(bytes, Math.max(2, Math.round(bytes / 150_000)));
+  root = createRoot(host);
+  flushSync(() => root!.render(<Layout kind={kind} initial={text} />));
+  // Type at the end of a paragraph in the middle of the document, where the
+  // user reads the preview.
+  const v = view();
+  const middle = v.state.doc.lineAt(Math.floor(v.state.doc.length / 2)).number;
+  let line = v.state.doc.line(middle);
+  for (let n = middle; n <= v.state.doc.lines; n++) {
+    line = v.state.doc.line(n);
+    if (line.text.startsWith("Plumeta muestra")) break;
+  }
+  v.dispatch({ selection: { anchor: line.to - 1 }, scrollIntoView: true });
+  v.focus();
+  const preview = host.querySelector(".plumeta-app__preview");
+  const paragraph = Array.from(host.querySelectorAll("article p")).find((p) => p.textContent?.includes(line.text.slice(-20, -4)));
+  if (preview && paragraph) paragraph.scrollIntoView();
+  samples.length = 0;
+  return v.state.doc.length;
+}
+
+// A key press starts the clock; the first frame after it, once painted, stops it.
+window.addEventListener(
+  "keydown",
+  () => {
+    if (!armed) return;
+    const t0 = performance.now();
+    requestAnimationFrame(() => {
+      setTimeout(() => samples.push(performance.now() - t0), 0);
+    });
+  },
+  true,
+);
+
+function median(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)] ?? NaN;
+}
+
+/** The preview's static update alone against markdown-it's own render, for one typed character each. */
+function staticUpdate(bytes: number, presses: number) {
+  const text = generateDocument(bytes, Math.max(2, Math.round(bytes / 150_000)));
+  const md = new MarkdownIt({ linkify: true });
+  root?.unmount();
+  host.replaceChildren();
+  const stage = document.createElement("div");
+  host.append(stage);
+  root = createRoot(stage);
+  const at = text.indexOf("Plumeta muestra", Math.floor(text.length / 2)) + 40;
+  let current = text;
+  flushSync(() => root!.render(<MarkdownPreview markdown={current} theme="dark" />));
+  const bare: number[] = [];
+  const update: number[] = [];
+  for (let i = 0; i < presses; i++) {
+    current = current.slice(0, at + i) + "x" + current.slice(at + i);
+    const b0 = performance.now();
+    md.render(current);
+    bare.push(performance.now() - b0);
+    const t0 = performance.now();
+    const typed = current;
+    flushSync(() => root!.render(<MarkdownPreview markdown={typed} theme="dark" />));
+    update.push(performance.now() - t0);
+  }
+  return { bare: median(bare), update: median(update) };
+}
+
+const api = {
+  mount,
+  staticUpdate,
+  arm(on: boolean) {
+    armed = on;
+  },
+  count: () => samples.length,
+  samples: () => samples.slice(),
+  length: () => view().state.doc.length,
+  /** Whether highlighting and diagrams have finished (always true without a preview). */
+  settled() {
+    const article = host.querySelector("article");
+    if (!article) return true;
+    const code = article.querySelectorAll("figure.plumeta-code").length;
+    const lit = article.querySelectorAll("figure.plumeta-code pre.shiki").length;
+    const figures = Array.from(article.querySelectorAll("[data-plumeta-diagram]"));
+    return lit === code && figures.every((f) => ["ready", "error"].includes(f.getAttribute("data-plumeta-diagram-state") ?? ""));
+  },
+  /** Whether the preview shows exactly the static rendering of the editor's text. */
+  previewMatches() {
+    const article = host.querySelector("article");
+    if (!article) return null;
+    const box = document.createElement("div");
+    box.innerHTML = renderStaticHtml(latest);
+    const plain = (el: Element) => {
+      // Highlighted code and drawn diagrams differ from the static form by design.
+      el.querySelectorAll("figure").forEach((f) => {
+        f.replaceChildren();
+        for (const name of ["token", "theme", "state"]) f.removeAttribute(`data-plumeta-diagram-${name}`);
+      });
+      return el.innerHTML;
+    };
+    const shown = plain(article.cloneNode(true) as Element);
+    const expected = plain(box);
+    if (shown === expected) return true;
+    let at = 0;
+    while (shown[at] === expected[at]) at++;
+    return `differs at ${at}: shown ${JSON.stringify(shown.slice(at - 80, at + 80))}, expected ${JSON.stringify(expected.slice(at - 80, at + 80))}`;
+  },
+};
+
+(window as unknown as { bench: typeof api }).bench = api;
