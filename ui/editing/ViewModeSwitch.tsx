@@ -24,11 +24,12 @@ export function ViewModeSwitch({ mode, onModeChange }: ViewModeSwitchProps) {
           className="view-mode-switch__button"
           title={title}
           aria-pressed={choice === mode}
+          aria-label={text}
           data-mode={choice}
           onClick={() => onModeChange(choice)}
         >
           <Icon size={13} aria-hidden="true" />
-          {text}
+          <span className="view-mode-switch__text">{text}</span>
         </button>
       ))}
     </div>

@@ -1,0 +1,147 @@
+// The application window in the real program: the grid's sizes, the explorer
+// toggle, new tabs and two editor groups from the keyboard, the division of a
+// document's split kept per document, and the text zoom.
+
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { startPlumeta } from "./lib/plumeta.mjs";
+import { waitFor } from "./lib/webdriver.mjs";
+
+const CONTROL = "\uE009";
+
+describe("application window", () => {
+  let app;
+
+  before(async () => {
+    app = await startPlumeta();
+    await waitFor(() => app.session.find(".tab-row__new").catch(() => null), { what: "the shell" });
+  });
+  after(() => app?.stop());
+
+  const run = (script, args) => app.session.execute(script, args);
+  /** Key chords through the web view, one after the other. */
+  async function keys(...chords) {
+    const actions = [];
+    for (const chord of chords) {
+      for (const value of chord) actions.push({ type: "keyDown", value });
+      for (const value of [...chord].reverse()) actions.push({ type: "keyUp", value });
+    }
+    await app.session.request("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+    await app.session.request("DELETE", "/actions");
+  }
+  const box = (selector) =>
+    run(
+      `const r = document.querySelector(arguments[0])?.getBoundingClientRect();
+       return r ? { x: r.x, y: r.y, width: r.width, height: r.height } : null;`,
+      [selector],
+    );
+  const groupCount = () => run(`return document.querySelectorAll("section.editor-group").length;`);
+  const tabNames = () =>
+    run(`return [...document.querySelectorAll(".tab-strip__section")].map((s) => [...s.querySelectorAll(".tab__name")].map((n) => n.textContent));`);
+
+  it("lays out rail, explorer and main column at 1400 × 900, and starts with one empty group and 'Listo'", async () => {
+    assert.equal(await run(`return window.innerWidth;`), 1400);
+    const rail = await box("nav.rail");
+    const explorer = await box(".app > :nth-child(2)");
+    const main = await box("main.main-column");
+    assert.deepEqual([rail.x, rail.width], [0, 56]);
+    assert.deepEqual([explorer.x, explorer.width], [56, 256]);
+    assert.deepEqual([main.x, main.width], [312, 1088]);
+    assert.equal(main.height, await run(`return window.innerHeight;`));
+    assert.equal((await box("header.header")).height, 57);
+    assert.equal((await box("nav.tab-strip")).height, 45);
+    assert.equal((await box("footer.status-bar")).height, 31);
+    assert.equal(await groupCount(), 1);
+    assert.equal(await run(`return document.querySelector('[role="status"]').textContent;`), "Listo");
+    assert.equal(await run(`return document.querySelector(".empty-state h2")?.textContent;`), "Ningún documento abierto");
+  });
+
+  it("hides and shows the explorer with Ctrl+\\ and with the menu's 'Alternar explorador'", async () => {
+    const explorerShown = () => run(`return document.querySelector(".app").dataset.explorer === "shown";`);
+    await app.session.click(await app.session.find("header.header"));
+    await keys(CONTROL + "\\");
+    await waitFor(async () => !(await explorerShown()), { what: "the explorer hidden" });
+    const main = await box("main.main-column");
+    assert.deepEqual([main.x, main.width], [56, 1344]);
+    assert.equal(await run(`return document.querySelectorAll(".app > *").length;`), 2);
+    await app.invoke("test:emit", { event: "plumeta://menu", payload: "plumeta:sidebar" });
+    await waitFor(explorerShown, { what: "the explorer shown" });
+    assert.equal((await box("main.main-column")).x, 312);
+  });
+
+  it("opens a tab with Ctrl+N, and Ctrl+D makes two groups that each show their own document", async () => {
+    await keys(CONTROL + "n");
+    await waitFor(async () => (await tabNames()).flat().length === 1, { what: "one tab" });
+    await waitFor(() => run(`return !!document.querySelector(".cm-content");`), { what: "the editor", timeoutMs: 30000 });
+    await keys(CONTROL + "d");
+    await waitFor(async () => (await groupCount()) === 2, { what: "two groups" });
+    assert.deepEqual(await tabNames(), [["Sin título.md"], []]);
+    assert.equal(await run(`return document.querySelector("section.editor-group[data-focused]").getAttribute("aria-label");`), "Grupo de edición 2");
+    await keys(CONTROL + "n");
+    await waitFor(async () => (await tabNames())[1].length === 1, { what: "a tab in group 2" });
+    const shown = await run(
+      `return [...document.querySelectorAll(".tab-strip__section")].map((s) => s.querySelector(".tab[data-shown]")?.dataset.doc);`,
+    );
+    assert.equal(shown.length, 2);
+    assert.notEqual(shown[0], shown[1]);
+    await waitFor(() => run(`return document.querySelectorAll(".cm-content").length === 2;`), { what: "two editors" });
+  });
+
+  it("keeps the tab sections equal while the groups' divider moves", async () => {
+    // The divider is one pixel wide: focus it as the Tab key would.
+    await run(`document.querySelector(".editor-groups__divider").focus();`);
+    await keys(["\uE011"]); // Home: as far left as it goes
+    await waitFor(async () => {
+      const [first, second] = await run(`return [...document.querySelectorAll("section.editor-group")].map((g) => g.getBoundingClientRect().width);`);
+      return first < second * 0.5;
+    }, { what: "the divider moved" });
+    const widths = await run(`return [...document.querySelectorAll(".tab-strip__section")].map((s) => s.getBoundingClientRect().width);`);
+    assert.ok(Math.abs(widths[0] - widths[1]) <= 1, `sections ${widths}`);
+  });
+
+  it("remembers the editor/preview division per document across tab switches", async () => {
+    const group1 = "section.editor-group[data-group='1']";
+    const divider = `${group1} [aria-label='Redimensionar paneles']`;
+    await app.session.click(await app.session.find(`${group1} [data-mode='split']`));
+    await waitFor(() => run(`return !!document.querySelector(arguments[0]);`, [divider]), { what: "the split", timeoutMs: 30000 });
+    const share = () => run(`return Math.round(Number(document.querySelector(arguments[0])?.getAttribute("aria-valuenow")));`, [divider]);
+    const section1 = ".tab-strip__section[data-group='1']";
+    const shownId = await run(`return document.querySelector(arguments[0] + " .tab[data-shown]").dataset.doc;`, [section1]);
+    assert.equal(await share(), 50);
+    await app.session.click(await app.session.find(divider));
+    await keys(["\uE014"], ["\uE014"]); // right arrow twice: 5 points each
+    await waitFor(async () => (await share()) === 60, { what: "the divider at 60" });
+    // Another document in the same group, then back.
+    await app.session.click(await app.session.find(`${group1} .editor-group__body`));
+    await app.session.click(await app.session.find(".tab-row__new"));
+    await waitFor(() => run(`return document.querySelector(arguments[0] + " .tab[data-shown]").dataset.doc !== arguments[1];`, [section1, shownId]), {
+      what: "the new tab in group 1",
+    });
+    await waitFor(async () => (await share()) === 50, { what: "halves for the new document", timeoutMs: 30000 });
+    await app.session.click(await app.session.find(`${section1} .tab[data-doc='${shownId}'] .tab__main`));
+    await waitFor(async () => (await share()) === 60, { what: "the first document's division back", timeoutMs: 30000 });
+  });
+
+  it("zoom keys change the status bar's zoom field and the preview's data-zoom", async () => {
+    const zoomField = () => run(`return document.querySelector(".status-bar__zoom")?.textContent ?? null;`);
+    const dataZoom = () =>
+      run(`return document.querySelector("section.editor-group[data-group='1'] .preview-pane__scroll").getAttribute("data-zoom");`);
+    assert.equal(await zoomField(), null);
+    assert.equal(await dataZoom(), null);
+    await keys(CONTROL + "=");
+    await waitFor(async () => (await zoomField()) === "110%", { what: "zoom 110" });
+    assert.equal(await dataZoom(), "110");
+    await keys(CONTROL + "=", CONTROL + "=");
+    await waitFor(async () => (await zoomField()) === "150%", { what: "zoom 150" });
+    assert.equal(await dataZoom(), "150");
+    assert.equal(
+      await run(`return getComputedStyle(document.querySelector("section.editor-group[data-group='1'] .preview-pane__scroll > *")).zoom;`),
+      "1.5",
+    );
+    await keys(CONTROL + "-");
+    await waitFor(async () => (await zoomField()) === "125%", { what: "zoom 125" });
+    await keys(CONTROL + "0");
+    await waitFor(async () => (await zoomField()) === null, { what: "zoom reset" });
+    assert.equal(await dataZoom(), null);
+  });
+});
