@@ -1,7 +1,7 @@
 // Values the shell derives for its views, each recomputed only when what it
 // depends on changes.
 
-import { useCallback, useEffect, useMemo, useRef } from "react";
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef } from "react";
 import type { Document } from "../documents/store";
 import { displayName } from "../documents/paths";
 import type { EditorConfig } from "../editor/editorSetup";
@@ -26,7 +26,9 @@ export function useFocusedDocInfo(doc: Document | null, root: string | null): Fo
   const path = doc?.path ?? null;
   const contents = doc?.contents ?? "";
   const breadcrumbs = useMemo(() => (path === null ? null : breadcrumbsFor(path, root)), [path, root]);
-  const stats = useMemo(() => documentStats(contents), [contents]);
+  // Counting a large text stays off the keystroke's own frame.
+  const counted = useDeferredValue(contents);
+  const stats = useMemo(() => documentStats(counted), [counted]);
   const line = doc?.viewState.line;
   const column = doc?.viewState.column;
   return {
