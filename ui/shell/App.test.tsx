@@ -6,10 +6,14 @@ import { snapshot, updateContents } from "../documents";
 import { getEditorGroups } from "../groups";
 import { installLayoutShims } from "../editor/testing";
 import { installResizeObserverShim } from "../editing/testing";
+import { setTransport } from "../host";
 
 beforeAll(() => {
   installLayoutShims();
   installResizeObserverShim();
+  // A host with no stored workspace and no recent files.
+  const replies: Record<string, unknown> = { get_workspace: null, get_recents: [], "event:listen": 1, "launch:take_paths": [] };
+  setTransport(async ({ cmd }) => JSON.stringify(replies[cmd] ?? null));
 });
 
 // One page per file: the document store and the groups are the page's own.
@@ -52,6 +56,9 @@ describe("App", () => {
     const nav = screen.getByRole("navigation", { name: "Documentos abiertos" });
     expect(within(nav).getAllByText("Cambios sin guardar")).toHaveLength(2);
     fireEvent.click(within(nav).getByRole("button", { name: "Cerrar Sin título.md en el grupo 2" }));
+    // It has unsaved changes: closing asks first.
+    expect(snapshot().docs).toHaveLength(1);
+    fireEvent.click(screen.getByRole("button", { name: "Cerrar sin guardar" }));
     expect(snapshot().docs).toHaveLength(0);
     expect(groups.getState().groups).toEqual([expect.objectContaining({ docIds: [], activeDocId: null })]);
     expect(screen.getByText("Ningún documento abierto")).toBeTruthy();

@@ -17,13 +17,13 @@ import { shortcutLabel } from "../commands/shortcutLabel";
 import type { ActionHandlers } from "../commands/actions";
 import { useCommandRouting } from "../commands/useCommandRouting";
 import { buildActionHandlers } from "./actionHandlers";
-import { ExplorerPlaceholder } from "./ExplorerPlaceholder";
 import { Header } from "./Header";
 import { LazyPreview } from "./preview";
 import { Rail } from "./Rail";
 import { StatusBar } from "./StatusBar";
 import { useEditorConfig, useFocusedDocInfo, useLatest, usePruneDocs, useTabSections } from "./useShellView";
-import { useWorkspace } from "./workspaceStandIn";
+import { CloseConfirmDialog, useWindowClose, useWorkspace, WindowCloseDialog } from "../workspace";
+import { ExplorerColumn, explorerActivePath } from "../explorer";
 import { useLaunchedFiles } from "../launch/useLaunchedFiles";
 import "./App.css";
 
@@ -35,7 +35,8 @@ export function App() {
   const { theme, toggleTheme } = useTheme();
   const { docs } = useDocuments();
   const groups = useEditorGroups();
-  const workspace = useWorkspace(groups);
+  const workspace = useWorkspace();
+  const windowClose = useWindowClose();
   useLaunchedFiles(workspace.openPath);
   const [explorerShown, setExplorerShown] = useState(true);
   const [preferencesOpen, setPreferencesOpen] = useState(false);
@@ -102,7 +103,17 @@ export function App() {
         onToggleTheme={toggleTheme}
         onOpenPreferences={openPreferences}
       />
-      {explorerShown && <ExplorerPlaceholder />}
+      {explorerShown && (
+        <ExplorerColumn
+          root={workspace.root}
+          tree={workspace.tree}
+          recents={workspace.recents}
+          activePath={explorerActivePath(focusedDoc)}
+          handleChooseRoot={workspace.handleChooseRoot}
+          handleNewDoc={handleNewDoc}
+          openPath={workspace.openPath}
+        />
+      )}
       <main className="main-column">
         <Header
           breadcrumbs={info.breadcrumbs}
@@ -158,6 +169,16 @@ export function App() {
         />
       </main>
       {/* Outside the grid's flow: the command palette, the close confirmation and the preferences dialog. */}
+      <CloseConfirmDialog
+        pendingClose={workspace.pendingClose}
+        onConfirm={workspace.handleConfirmClose}
+        onCancel={workspace.handleCancelClose}
+      />
+      <WindowCloseDialog
+        pending={windowClose.pendingWindowClose}
+        onConfirm={windowClose.confirmWindowClose}
+        onCancel={windowClose.cancelWindowClose}
+      />
     </div>
   );
 }
