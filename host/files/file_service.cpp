@@ -1,6 +1,8 @@
 #include "files/file_service.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,35 +185,151 @@ IoStatus read_text(std::string_view path, std::string& out) {
   return std::nullopt;
 }
 
+namespace {
+
+constexpr int kMaxLinkHops = 40;  // as the kernel's own limit (ELOOP)
+
+// The path that a save through `target` must replace: `target` itself, or,
+// when it is a symbolic link, the file at the end of its chain of links (a
+// relative link is read against the folder of the link). The chain may end
+// at a name that does not exist yet (a dangling link): the save creates it.
+IoStatus final_target(const std::string& target, std::string& out) {
+  out = target;
+  for (int hop = 0;; ++hop) {
+    struct stat info {};
+    if (::lstat(out.c_str(), &info) != 0) {
+      if (errno == ENOENT) return std::nullopt;  // created by the save
+      return IoError::from_os(errno);
+    }
+    if (!S_ISLNK(info.st_mode)) return std::nullopt;
+    if (hop == kMaxLinkHops) return IoError::from_os(ELOOP);
+    std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    for (;;) {
+      const ssize_t length = ::readlink(out.c_str(), link.data(), link.size());
+      if (length < 0) return IoError::from_os(errno);
+      if (static_cast<std::size_t>(length) < link.size()) {
+        link.resize(static_cast<std::size_t>(length));
+        break;
+      }
+      link.resize(link.size() * 2);
+    }
+    if (link.empty()) return IoError::from_os(ENOENT);
+    if (link.front() == '/') {
+      out = std::move(link);
+    } else {
+      const std::size_t slash = out.rfind('/');
+      out = slash == std::string::npos ? link : out.substr(0, slash + 1) + link;
+    }
+  }
+}
+
+// Parses ".plumeta-tmp-{pid}-{nanos}.tmp"; the pid, or -1 for another name.
+long temp_file_pid(std::string_view name) {
+  constexpr std::string_view kPrefix = ".plumeta-tmp-", kSuffix = ".tmp";
+  if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) return -1;
+  name = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+  const std::size_t dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size()) return -1;
+  long pid = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (i == dash) continue;
+    if (c < '0' || c > '9') return -1;
+    if (i < dash) {
+      if (pid > 400000000L) return -1;
+      pid = pid * 10 + (c - '0');
+    }
+  }
+  return pid;
+}
+
+bool process_is_running(long pid) {
+  if (pid <= 0 || pid > 0x7fffffffL) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
+std::size_t remove_stale_temp_files(const std::string& folder, std::chrono::system_clock::time_point now) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return 0;
+  const int dir_fd = ::dirfd(dir);
+  const auto cutoff = now - kStaleTempAge;
+  std::size_t removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const long pid = temp_file_pid(entry->d_name);
+    if (pid < 0) continue;
+    struct stat info {};
+    if (::fstatat(dir_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(info.st_mode)) continue;
+    const auto modified = std::chrono::system_clock::time_point{} +
+                          std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                              std::chrono::seconds(info.st_mtim.tv_sec) +
+                              std::chrono::nanoseconds(info.st_mtim.tv_nsec));
+    if (modified > cutoff || process_is_running(pid)) continue;
+    if (::unlinkat(dir_fd, entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
+}
+
 IoStatus write_atomic(std::string_view target, std::string_view data, FileOps& ops) {
   const std::optional<std::string_view> parent = parent_directory(target);
   if (!parent || parent->empty()) return IoError::from_text(kNoParentText);
 
-  std::string temp_path(*parent);
-  if (temp_path.back() != '/') temp_path += '/';
-  temp_path += temp_file_name(ops.pid(), ops.now());
+  std::string c_target;
+  if (!to_c_path(target, c_target)) return IoError::from_text(kNulInPathText);
 
-  std::string c_temp;
-  if (!to_c_path(temp_path, c_temp)) return IoError::from_text(kNulInPathText);
+  // A link stays a link: the file it leads to is the one replaced, from a
+  // temporary file in that file's own folder.
+  std::string replaced;
+  if (IoStatus status = final_target(c_target, replaced)) return status;
+  std::string folder(replaced == c_target ? *parent : parent_directory(replaced).value_or(""));
+  if (folder.empty()) folder = ".";
 
-  // Create (or truncate) the temporary file beside the target.
+  // The replaced file's permission bits, owner and group go to the new file;
+  // a file the user may not write is not replaced behind their back.
+  struct stat old {};
+  const bool existed = ::stat(replaced.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  if (existed && ::faccessat(AT_FDCWD, replaced.c_str(), W_OK, AT_EACCESS) != 0) {
+    return IoError::from_os(errno);
+  }
+
+  std::string c_temp = folder;
+  if (c_temp.back() != '/') c_temp += '/';
+  c_temp += temp_file_name(ops.pid(), ops.now());
+
+  // Create (or truncate) the temporary file beside the file it replaces.
   int fd;
   do {
     fd = ops.open(c_temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return IoError::from_os(errno);
   FdGuard guard(&ops, fd);
+  // From here on, a failure closes and deletes the temporary file: left
+  // behind it would hold disk space (on a full disk, the last of it).
+  const auto discard = [&](IoError error) {
+    guard.reset();
+    ops.unlink(c_temp.c_str());
+    return error;
+  };
 
-  // Write everything. From here on, a failure closes the file and leaves it.
+  if (existed) {
+    // The owner first: changing it can clear set-user-ID bits.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    if (::fchmod(fd, old.st_mode & 07777) != 0) return discard(IoError::from_os(errno));
+  }
+
+  // Write everything.
   const char* cursor = data.data();
   std::size_t remaining = data.size();
   while (remaining > 0) {
     const ssize_t written = ops.write(fd, cursor, std::min(remaining, kMaxIoChunk));
     if (written < 0) {
       if (errno == EINTR) continue;
-      return IoError::from_os(errno);
+      return discard(IoError::from_os(errno));
     }
-    if (written == 0) return IoError::from_text(kWriteZeroText);
+    if (written == 0) return discard(IoError::from_text(kWriteZeroText));
     cursor += written;
     remaining -= static_cast<std::size_t>(written);
   }
@@ -221,21 +339,34 @@ IoStatus write_atomic(std::string_view target, std::string_view data, FileOps& o
   do {
     synced = ops.fsync(fd);
   } while (synced != 0 && errno == EINTR);
-  if (synced != 0) return IoError::from_os(errno);
+  if (synced != 0) return discard(IoError::from_os(errno));
   guard.reset();
 
-  // Replace the target in one step; on failure remove the temporary file.
-  std::string c_target;
-  int rename_error = 0;
-  if (!to_c_path(target, c_target)) {
-    ops.unlink(c_temp.c_str());
-    return IoError::from_text(kNulInPathText);
-  }
-  if (ops.rename(c_temp.c_str(), c_target.c_str()) != 0) {
-    rename_error = errno;
+  // Replace the file in one step; on failure remove the temporary file.
+  if (ops.rename(c_temp.c_str(), replaced.c_str()) != 0) {
+    const int rename_error = errno;
     ops.unlink(c_temp.c_str());
     return IoError::from_os(rename_error);
   }
+
+  // Flush the folder too, so that the rename itself survives a power cut. A
+  // folder that cannot be opened for reading (mode -wx) or a file system
+  // that cannot flush folders is left as it is; a failed flush is reported.
+  int dir_fd;
+  do {
+    dir_fd = ops.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  } while (dir_fd < 0 && errno == EINTR);
+  if (dir_fd >= 0) {
+    FdGuard dir_guard(&ops, dir_fd);
+    do {
+      synced = ops.fsync(dir_fd);
+    } while (synced != 0 && errno == EINTR);
+    if (synced != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS) {
+      return IoError::from_os(errno);
+    }
+  }
+
+  remove_stale_temp_files(folder, ops.now());
   return std::nullopt;
 }
 

@@ -57,17 +57,31 @@ bool is_valid_utf8(std::string_view bytes);
 // the new one:
 //  1. no parent (see parent_directory) or an empty one: kNoParentText, and
 //     nothing is created;
-//  2. creates (truncating) temp_file_name(ops.pid(), ops.now()) in the
-//     target's folder, writes all of `data` (interrupted writes retried, a
-//     write of zero bytes fails with kWriteZeroText), flushes it fully with
-//     fsync and closes it; when any of these fails the file is closed and
-//     left in place, and the target is untouched;
-//  3. renames it over the target; when that fails the temporary file is
-//     deleted (a failed deletion is ignored) and the rename's error returned.
-// The target's folder is not created. The new file does not inherit the old
-// file's permissions. `ops` is the seam for injecting faults in tests.
+//  2. a symbolic link is not replaced: the file at the end of its chain of
+//     links is (a dangling link's missing file is created);
+//  3. an existing file the process may not write is refused with EACCES;
+//  4. creates (truncating) temp_file_name(ops.pid(), ops.now()) in the
+//     replaced file's folder, gives it that file's permission bits (and its
+//     owner and group where allowed), writes all of `data` (interrupted
+//     writes retried, a write of zero bytes fails with kWriteZeroText),
+//     flushes it fully with fsync and closes it;
+//  5. renames it over the file, then flushes the folder;
+//  6. removes stale temporary files of the folder (remove_stale_temp_files).
+// Any failure after the temporary file was created deletes it again (a failed
+// deletion is ignored); the replaced file is untouched. The folder is not
+// created. `ops` is the seam for injecting faults in tests.
 [[nodiscard]] IoStatus write_atomic(std::string_view target, std::string_view data,
                                     FileOps& ops = active_file_ops());
+
+// Temporary files older than this that no running process owns are left
+// over from a process that was killed mid-save.
+inline constexpr std::chrono::seconds kStaleTempAge{60};
+
+// Deletes the ".plumeta-tmp-{pid}-{nanos}.tmp" regular files in `folder`
+// whose last change is more than kStaleTempAge before `now` and whose {pid}
+// is no running process. Answers how many were deleted.
+std::size_t remove_stale_temp_files(const std::string& folder,
+                                    std::chrono::system_clock::time_point now);
 
 // ---- Commands --------------------------------------------------------------
 

@@ -8,9 +8,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <chrono>
@@ -386,36 +389,128 @@ TEST(FilesWrite, TrailingSlashOnAFileName) {
   EXPECT_EQ(list_names(dir.path()), Names{"nota.md"});
 }
 
-TEST(FilesWrite, SymbolicLinkIsReplacedNotFollowed) {
+// ---- write_file through symbolic links --------------------------------------
+//
+// Saving through a link replaces the file the link leads to and leaves the
+// link in place; the temporary file lies beside that file.
+
+struct LinkCase {
+  const char* label;
+  std::vector<std::pair<const char*, const char*>> links;  // link name -> link text ("@" = the folder)
+  const char* saved;                                       // what the user saves to
+  const char* replaced;                                    // the file that gets the text
+  bool replaced_existed;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.label; }
+
+class FilesWriteThroughLink : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(FilesWriteThroughLink, ReplacesTheFinalFileAndKeepsTheLinks) {
   TempDir dir;
-  write_bytes(dir / "real.md", "real");
-  ASSERT_EQ(::symlink("real.md", (dir / "enlace.md").c_str()), 0);
-  ASSERT_EQ(write_message(dir / "enlace.md", "nuevo"), "ok");
-  EXPECT_TRUE(plumeta::test::is_regular_file(dir / "enlace.md"));
-  EXPECT_EQ(read_bytes(dir / "enlace.md"), "nuevo");
-  EXPECT_EQ(read_bytes(dir / "real.md"), "real");
+  plumeta::test::make_dir(dir / "docs");
+  plumeta::test::make_dir(dir / "otra");
+  write_bytes(dir / "docs/real.md", "viejo");
+  write_bytes(dir / "otra/lejos.md", "viejo");
+  std::vector<std::pair<std::string, std::string>> links;
+  for (const auto& [name, text] : GetParam().links) {
+    std::string target = text;
+    if (target.starts_with("@")) target = dir.path() + target.substr(1);
+    ASSERT_EQ(::symlink(target.c_str(), (dir / name).c_str()), 0) << name;
+    links.emplace_back(dir / name, target);
+  }
+  const std::string saved = dir / GetParam().saved;
+  ASSERT_EQ(write_message(saved, "nuevo"), "ok");
+  EXPECT_EQ(read_bytes(dir / GetParam().replaced), "nuevo");
+  for (const auto& [link, target] : links) {
+    struct stat info {};
+    ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << link << " is still a link";
+    char text[4096] = {};
+    ASSERT_GT(::readlink(link.c_str(), text, sizeof text - 1), 0);
+    EXPECT_EQ(std::string(text), target);
+  }
+  // No temporary file anywhere, and the other file is untouched.
+  for (const char* folder : {"docs", "otra"}) {
+    for (const auto& name : list_names(dir / folder)) EXPECT_FALSE(name.starts_with(".plumeta-tmp-")) << name;
+  }
+  if (std::string(GetParam().replaced) != "otra/lejos.md") EXPECT_EQ(read_bytes(dir / "otra/lejos.md"), "viejo");
+  if (std::string(GetParam().replaced) != "docs/real.md") EXPECT_EQ(read_bytes(dir / "docs/real.md"), "viejo");
 }
 
-TEST(FilesWrite, NewFileDoesNotInheritOldPermissions) {
+INSTANTIATE_TEST_SUITE_P(
+    Links, FilesWriteThroughLink,
+    testing::Values(
+        LinkCase{"same_folder", {{"docs/enlace.md", "real.md"}}, "docs/enlace.md", "docs/real.md", true},
+        LinkCase{"other_folder_relative", {{"docs/enlace.md", "../otra/lejos.md"}}, "docs/enlace.md",
+                 "otra/lejos.md", true},
+        LinkCase{"other_folder_absolute", {{"docs/enlace.md", "@/otra/lejos.md"}}, "docs/enlace.md",
+                 "otra/lejos.md", true},
+        LinkCase{"chain_of_links",
+                 {{"docs/a.md", "b.md"}, {"docs/b.md", "../otra/c.md"}, {"otra/c.md", "lejos.md"}},
+                 "docs/a.md", "otra/lejos.md", true},
+        LinkCase{"link_to_folder_on_the_way", {{"atajo", "docs"}}, "atajo/real.md", "docs/real.md", true},
+        LinkCase{"dangling_link_creates_its_file", {{"docs/enlace.md", "../otra/nueva.md"}},
+                 "docs/enlace.md", "otra/nueva.md", false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(FilesWriteThroughLinks, LoopFailsAndChangesNothing) {
+  TempDir dir;
+  ASSERT_EQ(::symlink("b.md", (dir / "a.md").c_str()), 0);
+  ASSERT_EQ(::symlink("a.md", (dir / "b.md").c_str()), 0);
+  EXPECT_EQ(write_message(dir / "a.md", "x"),
+            "no se pudo escribir " + (dir / "a.md") + ": Too many levels of symbolic links (os error 40)");
+  EXPECT_EQ(list_names(dir.path()), (Names{"a.md", "b.md"}));
+}
+
+// ---- write_file keeps the replaced file's permissions -------------------------
+
+class FilesWriteKeepsMode : public testing::TestWithParam<mode_t> {};
+
+TEST_P(FilesWriteKeepsMode, ModeSurvivesTheSave) {
   TempDir dir;
   const std::string path = dir / "nota.md";
   write_bytes(path, "viejo");
-  plumeta::test::set_mode(path, 0600);
-  plumeta::test::ScopedUmask mask(022);
+  plumeta::test::set_mode(path, GetParam());
+  plumeta::test::ScopedUmask mask(022);  // the new file would otherwise get 0644
   ASSERT_EQ(write_message(path, "nuevo"), "ok");
-  EXPECT_EQ(plumeta::test::mode_of(path), 0644u);
+  EXPECT_EQ(plumeta::test::mode_of(path), GetParam());
+  EXPECT_EQ(read_bytes(path), "nuevo");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FilesWriteKeepsMode, testing::Values(0600, 0640, 0660, 0604, 0755, 0700),
+                         [](const auto& info) { return "mode_0" + std::to_string(info.param / 64) +
+                                                       std::to_string(info.param / 8 % 8) +
+                                                       std::to_string(info.param % 8); });
+
+TEST(FilesWrite, NewFileTakesTheCreationMask) {
+  TempDir dir;
+  plumeta::test::ScopedUmask mask(027);
+  ASSERT_EQ(write_message(dir / "nueva.md", "x"), "ok");
+  EXPECT_EQ(plumeta::test::mode_of(dir / "nueva.md"), 0640u);
+}
+
+TEST(FilesWrite, OwnerAndGroupSurviveTheSave) {
+  if (!plumeta::test::running_as_root()) GTEST_SKIP() << "only root may give a file to another user";
+  TempDir dir;
+  const std::string path = dir / "ajena.md";
+  write_bytes(path, "viejo");
+  plumeta::test::give_to_unprivileged(path);
+  ASSERT_EQ(write_message(path, "nuevo"), "ok");
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, plumeta::test::unprivileged_uid());
+  EXPECT_EQ(info.st_gid, plumeta::test::unprivileged_gid());
 }
 
 // ---- write_file: permission failures, as an unprivileged user ---------------
 //
-// On Linux the permission that matters for a save is the folder's: a
-// read-only *file* does not stop a rename over it, so saving over one
-// succeeds (and the new file has the default mode). What stops a save is a
-// folder the user may not write (the temporary file cannot be created) or a
-// sticky folder where the target belongs to someone else (the rename is
-// refused after the temporary file was written: it is deleted again).
+// A read-only file is not replaced, although the folder would allow the
+// rename over it. A folder the user may not write stops the temporary file;
+// a sticky folder where the target belongs to someone else refuses the
+// rename after the temporary file was written (it is deleted again).
 
-TEST(FilesWritePermissions, ReadOnlyFileInWritableFolderIsReplaced) {
+TEST(FilesWritePermissions, ReadOnlyFileInWritableFolderIsRefused) {
   TempDir dir;
   const std::string folder = dir / "mía";
   plumeta::test::make_dir(folder, 0755);
@@ -429,10 +524,32 @@ TEST(FilesWritePermissions, ReadOnlyFileInWritableFolderIsReplaced) {
     return write_message(path, "nuevo");
   });
   ASSERT_TRUE(run.ran) << run.problem;
+  EXPECT_EQ(run.output, "no se pudo escribir " + path + ": Permission denied (os error 13)");
+  EXPECT_EQ(read_bytes(path), "viejo");
+  EXPECT_EQ(plumeta::test::mode_of(path), 0444u);
+  EXPECT_EQ(list_names(folder), Names{"nota.md"});
+}
+
+TEST(FilesWritePermissions, PrivateFileStaysPrivateForItsOwner) {
+  TempDir dir;
+  const std::string folder = dir / "mía";
+  plumeta::test::make_dir(folder, 0755);
+  plumeta::test::give_to_unprivileged(folder);
+  const std::string path = folder + "/nota.md";
+  write_bytes(path, "viejo");
+  plumeta::test::give_to_unprivileged(path);
+  plumeta::test::set_mode(path, 0600);
+  const auto run = plumeta::test::run_unprivileged([&] {
+    ::umask(022);
+    return write_message(path, "nuevo");
+  });
+  ASSERT_TRUE(run.ran) << run.problem;
   EXPECT_EQ(run.output, "ok");
   EXPECT_EQ(read_bytes(path), "nuevo");
-  EXPECT_EQ(plumeta::test::mode_of(path), 0644u);
-  EXPECT_EQ(list_names(folder), Names{"nota.md"});
+  EXPECT_EQ(plumeta::test::mode_of(path), 0600u);
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, plumeta::test::unprivileged_uid());
 }
 
 TEST(FilesWritePermissions, ReadOnlyFolderRefusesAndKeepsTarget) {
@@ -482,6 +599,7 @@ class ScriptedOps : public files::FileOps {
     kFsync,            // the flush fails with EIO
     kRename,           // the rename fails with EXDEV
     kRenameAndUnlink,  // the rename fails with EACCES and so does the deletion
+    kFolderFsync,      // flushing the folder after the rename fails with EIO
   };
 
   explicit ScriptedOps(Fault fault = Fault::kNone) : fault_(fault) {}
@@ -493,7 +611,7 @@ class ScriptedOps : public files::FileOps {
       interrupted_open_ = true;
       return fail(EINTR);
     }
-    open_flags = flags;
+    if (open_flags == 0) open_flags = flags;  // the temporary file's
     const int fd = FileOps::open(path, flags, mode);
     if (fd >= 0) ++opened;
     return fd;
@@ -524,7 +642,9 @@ class ScriptedOps : public files::FileOps {
       interrupted_fsync_ = true;
       return fail(EINTR);
     }
+    ++fsyncs;
     if (fault_ == Fault::kFsync) return fail(EIO);
+    if (fault_ == Fault::kFolderFsync && fsyncs > 1) return fail(EIO);
     return FileOps::fsync(fd);
   }
 
@@ -555,7 +675,7 @@ class ScriptedOps : public files::FileOps {
   void interrupt_each_step_once() { interrupt_open_ = interrupt_write_ = interrupt_fsync_ = true; }
 
   std::vector<std::string> log;
-  int writes = 0, opened = 0, closed = 0, open_flags = 0;
+  int writes = 0, fsyncs = 0, opened = 0, closed = 0, open_flags = 0;
   std::size_t max_chunk = 0;
   std::optional<std::chrono::system_clock::time_point> fixed_now;
   std::optional<long> fixed_pid;
@@ -572,7 +692,7 @@ class ScriptedOps : public files::FileOps {
 
 using Fault = ScriptedOps::Fault;
 
-enum class Left { kNothing, kEmptyTemp, kPartialTemp, kFullTemp };
+enum class Left { kNothing, kFullTemp };
 
 struct FaultCase {
   const char* label;
@@ -606,14 +726,6 @@ TEST_P(FilesWriteAtomicFault, TargetUntouchedAndTemporaryFileAsStated) {
     case Left::kNothing:
       EXPECT_EQ(list_names(dir.path()), Names{"nota.md"});
       break;
-    case Left::kEmptyTemp:
-      EXPECT_EQ(list_names(dir.path()), (Names{temp_name, "nota.md"}));
-      EXPECT_EQ(read_bytes(dir / temp_name), "");
-      break;
-    case Left::kPartialTemp:
-      EXPECT_EQ(list_names(dir.path()), (Names{temp_name, "nota.md"}));
-      EXPECT_EQ(read_bytes(dir / temp_name), data.substr(0, data.size() / 2));
-      break;
     case Left::kFullTemp:
       EXPECT_EQ(list_names(dir.path()), (Names{temp_name, "nota.md"}));
       EXPECT_EQ(read_bytes(dir / temp_name), data);
@@ -625,15 +737,17 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, FilesWriteAtomicFault,
     testing::Values(
         FaultCase{"create_fails", Fault::kOpen, "Permission denied (os error 13)", Left::kNothing},
+        // Every failure after the temporary file exists deletes it again: left
+        // behind, it would hold the disk space the next save needs.
         FaultCase{"write_fails_part_way", Fault::kWriteAfterHalf, "Input/output error (os error 5)",
-                  Left::kPartialTemp},
+                  Left::kNothing},
         FaultCase{"write_no_space", Fault::kWriteNoSpace, "No space left on device (os error 28)",
-                  Left::kEmptyTemp},
+                  Left::kNothing},
         FaultCase{"write_zero_first", Fault::kWriteZeroFirst, "failed to write whole buffer",
-                  Left::kEmptyTemp},
+                  Left::kNothing},
         FaultCase{"write_zero_part_way", Fault::kWriteZeroLater, "failed to write whole buffer",
-                  Left::kPartialTemp},
-        FaultCase{"flush_fails", Fault::kFsync, "Input/output error (os error 5)", Left::kFullTemp},
+                  Left::kNothing},
+        FaultCase{"flush_fails", Fault::kFsync, "Input/output error (os error 5)", Left::kNothing},
         FaultCase{"rename_fails", Fault::kRename, "Invalid cross-device link (os error 18)",
                   Left::kNothing},
         // The deletion's own failure is ignored; the rename's error is reported
@@ -650,11 +764,71 @@ TEST(FilesWriteAtomic, StepsRunInOrderOnATemporaryFileBesideTheTarget) {
   ops.fixed_now = std::chrono::system_clock::time_point{} + std::chrono::nanoseconds(42);
   const std::string temp = dir / ".plumeta-tmp-77-42.tmp";
   ASSERT_FALSE(files::write_atomic(target, "abc", ops));
+  // After the rename the folder is flushed too, so the new name survives a
+  // power cut.
   EXPECT_EQ(ops.log, (std::vector<std::string>{"open " + temp, "write", "fsync", "close",
-                                               "rename " + temp + " -> " + target}));
+                                               "rename " + temp + " -> " + target, "open " + dir.path(),
+                                               "fsync", "close"}));
   EXPECT_EQ(ops.open_flags & (O_WRONLY | O_CREAT | O_TRUNC), O_WRONLY | O_CREAT | O_TRUNC);
   EXPECT_EQ(read_bytes(target), "abc");
   EXPECT_EQ(list_names(dir.path()), Names{"nota.md"});
+}
+
+TEST(FilesWriteAtomic, FailedFolderFlushIsReported) {
+  TempDir dir;
+  ScriptedOps ops(Fault::kFolderFsync);
+  const auto status = files::write_atomic(dir / "nota.md", "abc", ops);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->text(), "Input/output error (os error 5)");
+  EXPECT_EQ(ops.opened, ops.closed);
+}
+
+// Temporary files of a process killed mid-save go the next time a save
+// reaches their folder: those older than a minute whose process is gone.
+TEST(FilesWriteAtomic, RemovesStaleTemporaryFilesOfDeadProcesses) {
+  TempDir dir;
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);  // a process that is surely gone
+  const std::string dead = std::to_string(child), alive = std::to_string(::getpid());
+  struct Entry {
+    std::string name;
+    int age_seconds;
+    char kind;  // 'f' file, 'd' folder, 'l' link
+    bool removed;
+  };
+  const std::vector<Entry> entries = {
+      {".plumeta-tmp-" + dead + "-1.tmp", 120, 'f', true},
+      {".plumeta-tmp-" + dead + "-2.tmp", 3600 * 24, 'f', true},
+      {".plumeta-tmp-" + dead + "-3.tmp", 10, 'f', false},      // too young: may still be written
+      {".plumeta-tmp-" + alive + "-4.tmp", 120, 'f', false},    // its process runs
+      {".plumeta-tmp-1-5.tmp", 120, 'f', false},                // init runs
+      {".plumeta-tmp-" + dead + "-x.tmp", 120, 'f', false},     // another name
+      {".plumeta-tmp-" + dead + "-6.tmp.md", 120, 'f', false},  // another name
+      {"plumeta-tmp-" + dead + "-7.tmp", 120, 'f', false},      // not hidden
+      {".plumeta-tmp-" + dead + "-8.tmp", 120, 'd', false},     // a folder
+      {".plumeta-tmp-" + dead + "-9.tmp", 120, 'l', false},     // a link
+  };
+  const auto now = std::chrono::system_clock::now();
+  for (const auto& e : entries) {
+    const std::string path = dir / e.name;
+    if (e.kind == 'f') write_bytes(path, "restos");
+    if (e.kind == 'd') plumeta::test::make_dir(path);
+    if (e.kind == 'l') ASSERT_EQ(::symlink("nota.md", path.c_str()), 0);
+    const auto when = std::chrono::duration_cast<std::chrono::seconds>(
+                          (now - std::chrono::seconds(e.age_seconds)).time_since_epoch())
+                          .count();
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << e.name;
+  }
+  ASSERT_EQ(write_message(dir / "nota.md", "x"), "ok");
+  Names expected{"nota.md"};
+  for (const auto& e : entries) {
+    if (!e.removed) expected.push_back(e.name);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(list_names(dir.path()), expected);
 }
 
 TEST(FilesWriteAtomic, RootFolderTargetJoinsWithoutDoubleSlash) {
@@ -705,7 +879,7 @@ TEST(FilesWriteAtomic, ExistingTemporaryFileIsTruncated) {
 
 TEST(FilesWriteAtomic, LeftoverTemporaryFileIsNamedFromPidAndClock) {
   TempDir dir;
-  ScriptedOps ops(Fault::kFsync);  // the real pid and clock
+  ScriptedOps ops(Fault::kRenameAndUnlink);  // the real pid and clock; the file stays
   const auto before = std::chrono::system_clock::now();
   ASSERT_TRUE(files::write_atomic(dir / "nota.md", "x", ops));
   const auto after = std::chrono::system_clock::now();
@@ -729,8 +903,8 @@ TEST(FilesWriteAtomic, SuccessiveSavesUseDistinctTemporaryNames) {
   ScriptedOps ops;
   ASSERT_FALSE(files::write_atomic(dir / "a.md", "1", ops));
   ASSERT_FALSE(files::write_atomic(dir / "a.md", "2", ops));
-  ASSERT_EQ(ops.log.size(), 10u);
-  EXPECT_NE(ops.log[0], ops.log[5]);
+  ASSERT_EQ(ops.log.size(), 16u);
+  EXPECT_NE(ops.log[0], ops.log[8]);
   EXPECT_EQ(read_bytes(dir / "a.md"), "2");
 }
 
@@ -748,8 +922,7 @@ TEST(FilesWriteAtomic, NulInPath) {
   const auto in_folder = files::write_atomic(dir.path() + std::string("/a\0b/c.md", 9), "x");
   ASSERT_TRUE(in_folder);
   EXPECT_EQ(in_folder->text(), "file name contained an unexpected NUL byte");
-  // In the file name: the temporary file is written, the rename cannot be
-  // asked for, and the temporary file is deleted.
+  // In the file name: refused before anything is created.
   const auto in_name = files::write_atomic(dir.path() + std::string("/a\0b.md", 7), "x");
   ASSERT_TRUE(in_name);
   EXPECT_EQ(in_name->text(), "file name contained an unexpected NUL byte");
