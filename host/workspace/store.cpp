@@ -7,9 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <set>
+#include <unordered_set>
 #include <system_error>
 #include <vector>
 
@@ -92,6 +90,39 @@ std::optional<WorkspaceConfig> read_config(const nlohmann::json& document) {
   return std::nullopt;
 }
 
+// Builds the document like the library's own reader, and stops at the first
+// member name repeated within one object (the library would keep the last of
+// the two). Each object's names are kept in a hash set, so a file of any
+// size is read in linear time.
+class KeyWatchingReader : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+  using Base = nlohmann::detail::json_sax_dom_parser<nlohmann::json>;
+
+ public:
+  explicit KeyWatchingReader(nlohmann::json& document) : Base(document, /*allow_exceptions=*/false) {}
+
+  bool start_object(std::size_t size) {
+    open_objects_.emplace_back();
+    return Base::start_object(size);
+  }
+  bool key(std::string& name) {
+    if (open_objects_.empty() || !open_objects_.back().insert(name).second) {
+      repeated_ = true;
+      return false;
+    }
+    return Base::key(name);
+  }
+  bool end_object() {
+    if (!open_objects_.empty()) open_objects_.pop_back();
+    return Base::end_object();
+  }
+
+  bool repeated() const { return repeated_; }
+
+ private:
+  std::vector<std::unordered_set<std::string>> open_objects_;
+  bool repeated_ = false;
+};
+
 }  // namespace
 
 std::optional<std::string> config_path(std::string* error) {
@@ -112,32 +143,20 @@ std::optional<std::string> config_path(std::string* error) {
 WorkspaceConfig parse_config(std::string_view bytes) {
   // A byte-order mark is not part of JSON text.
   if (bytes.starts_with("\xEF\xBB\xBF")) return {};
-  // The JSON reader keeps the last of two equal member names; a repeated
-  // member makes the file unusable, so watch the keys of every object.
-  std::vector<std::set<std::string>> open_objects;
-  bool repeated = false;
-  auto watch_keys = [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-    using Event = nlohmann::json::parse_event_t;
-    if (event == Event::object_start) {
-      open_objects.emplace_back();
-    } else if (event == Event::object_end) {
-      if (!open_objects.empty()) open_objects.pop_back();
-    } else if (event == Event::key && !open_objects.empty()) {
-      if (!open_objects.back().insert(parsed.get<std::string>()).second) repeated = true;
-    }
-    return true;
-  };
-  nlohmann::json document = nlohmann::json::parse(bytes.begin(), bytes.end(), watch_keys,
-                                                  /*allow_exceptions=*/false, /*ignore_comments=*/false);
-  if (document.is_discarded() || repeated) return {};
+  nlohmann::json document;
+  KeyWatchingReader reader(document);
+  const bool read = nlohmann::json::sax_parse(bytes.begin(), bytes.end(), &reader,
+                                              nlohmann::json::input_format_t::json, /*strict=*/true,
+                                              /*ignore_comments=*/false);
+  if (!read || reader.repeated() || document.is_discarded()) return {};
   return read_config(document).value_or(WorkspaceConfig{});
 }
 
 WorkspaceConfig load_config(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return {};
+  // Only a regular file is read: a folder, a FIFO or a device in its place
+  // reads as no file at all, without blocking or throwing.
+  std::string bytes;
+  if (files::read_bytes(path, bytes)) return {};
   return parse_config(bytes);
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,6 +91,10 @@ std::vector<ReadCase> read_cases() {
       {"recents twice", R"({"recents":[],"recents":[]})", kDefaults},
       {"unknown member twice", R"({"root":"/n","x":1,"x":2})", kDefaults},
       {"member twice in a recent", R"({"recents":[{"path":"p","path":"q","name":"p","openedAt":1}]})", kDefaults},
+      {"member twice deep inside an unknown member", R"({"root":"/n","x":[{"y":{"a":1,"a":2}}]})", kDefaults},
+      {"same names in sibling and nested objects",
+       R"({"x":{"root":1,"x":{"root":2}},"root":"/n","recents":[)" + entry + "," + entry + "]}",
+       WorkspaceConfig{"/n", {recent("/n/a.md", "a.md", 5), recent("/n/a.md", "a.md", 5)}}},
   };
 }
 
@@ -348,6 +353,47 @@ TEST_F(WorkspaceCommands, NoConfigurationDirectory) {
   const std::string line =
       "\"no se pudo resolver el directorio de configuración: no se encontró la carpeta personal del usuario\"\n";
   EXPECT_EQ(replies, line + line + line + line);
+}
+
+// Something other than a file where workspace.json belongs: reading gives
+// the defaults at once (a FIFO without a writer must not block), and saving
+// fails with the write message or replaces it.
+TEST_F(WorkspaceCommands, NotAFileInPlaceOfTheStore) {
+  struct Case {
+    const char* label;
+    void (*make)(const std::string& path);
+    const char* save_error;  // nullptr: the save replaces it
+  };
+  const std::vector<Case> cases = {
+      {"folder", [](const std::string& p) { test::make_dir(p); }, "Is a directory (os error 21)"},
+      {"folder with files", [](const std::string& p) { test::make_dir(p); test::write_bytes(p + "/x", "{}"); },
+       "Is a directory (os error 21)"},
+      {"fifo", [](const std::string& p) { test::make_fifo(p); }, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(config_home_);
+    test::make_dir(config_home_);
+    test::make_dir(config_home_ + "/dev.plumeta.studio");
+    c.make(file_);
+    EXPECT_EQ(call("get_workspace").json, "null");
+    EXPECT_EQ(call("get_recents").json, "[]");
+    for (const auto& [name, args] : std::vector<std::pair<std::string, nlohmann::json>>{
+             {"set_workspace", {{"root", "/n"}}}, {"push_recent", {{"path", "/n/a.md"}}}}) {
+      const auto reply = call(name, args);
+      if (c.save_error != nullptr) {
+        EXPECT_EQ(failure(reply), "no se pudo escribir " + file_ + ": " + c.save_error) << name;
+        EXPECT_EQ(test::list_names(config_home_ + "/dev.plumeta.studio"),
+                  std::vector<std::string>{"workspace.json"}) << "no temporary file is left";
+      } else {
+        EXPECT_TRUE(reply.ok) << name << " " << reply.json;
+      }
+    }
+    if (c.save_error == nullptr) {
+      EXPECT_EQ(value(call("get_workspace")), "/n");
+      EXPECT_TRUE(test::is_regular_file(file_));
+    }
+  }
 }
 
 TEST_F(WorkspaceCommands, SaveFailures) {
