@@ -1,13 +1,30 @@
 #include "app/dispatch.h"
 
 #include "app/capability.h"
+#include "files/file_service.h"
 
 namespace plumeta::app {
+namespace {
 
-bridge::Reply ok_reply(const nlohmann::json& value) { return {true, value.dump()}; }
+std::string compact(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+bridge::Reply ok_reply(const nlohmann::json& value) { return {true, compact(value)}; }
 
 bridge::Reply failure_reply(std::string_view message) {
-  return {false, nlohmann::json(std::string(message)).dump()};
+  return {false, compact(nlohmann::json(std::string(message)))};
+}
+
+bridge::Reply dialog_reply(const nlohmann::json& answer) {
+  if (answer.is_string() && !files::is_valid_utf8(answer.get_ref<const std::string&>())) {
+    // The message itself is encoded with U+FFFD in place of the bad bytes.
+    return failure_reply("no se puede usar el archivo elegido: su nombre no es texto UTF-8 válido (" +
+                         answer.get<std::string>() + ")");
+  }
+  return ok_reply(answer);
 }
 
 namespace {
@@ -37,6 +54,67 @@ std::optional<std::string> optional_string(std::string_view op, const nlohmann::
   if (!value || value->is_null()) return std::nullopt;
   if (!value->is_string()) wrong_type(op, key, *value);
   return value->get<std::string>();
+}
+
+namespace {
+
+// Nesting depth of JSON text, outside strings; stops counting past `limit`.
+std::size_t nesting_depth(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0, deepest = 0;
+  bool in_string = false, escaped = false;
+  for (const char c : text) {
+    if (in_string) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') in_string = false;
+      continue;
+    }
+    if (c == '"') in_string = true;
+    else if (c == '[' || c == '{') {
+      if (++depth > deepest && (deepest = depth) > limit) return deepest;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+}  // namespace
+
+nlohmann::json parse_request(std::string_view text, std::string& unreadable) {
+  unreadable.clear();
+  if (nesting_depth(text, kMaxRequestDepth) > kMaxRequestDepth) {
+    unreadable = "solicitud no válida: tiene más de " + std::to_string(kMaxRequestDepth) +
+                 " niveles de anidamiento";
+    return nullptr;
+  }
+  try {
+    return nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& error) {
+    const std::string what = error.what();
+    if (what.find("surrogate") != std::string::npos) {
+      unreadable =
+          "solicitud no válida: el texto contiene un carácter UTF-16 suelto (un sustituto sin su pareja), "
+          "que no se puede guardar como UTF-8";
+    } else {
+      unreadable = "solicitud no válida: no es JSON (byte " + std::to_string(error.byte) + ")";
+    }
+  } catch (const std::exception&) {
+    unreadable = "solicitud no válida: no se pudo leer";
+  }
+  return nullptr;
+}
+
+std::string unreadable_request_message(std::string_view exception) {
+  const auto has = [&](std::string_view word) { return exception.find(word) != std::string_view::npos; };
+  if (has("call stack") || has("recursion")) {
+    return "solicitud no válida: tiene demasiados niveles de anidamiento";
+  }
+  if (has("memory") || has("too long") || has("length") || has("Out of")) {
+    return "solicitud no válida: es demasiado grande para pasarla al programa";
+  }
+  return "solicitud no válida: el visor web no pudo convertirla a JSON" +
+         (exception.empty() ? std::string() : " (" + std::string(exception) + ")");
 }
 
 Dispatcher::Dispatcher(CommandRunner run_command) : run_command_(std::move(run_command)) {}

@@ -28,13 +28,36 @@ struct ServiceError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Compact JSON replies. They never throw: text that is not UTF-8 is written
+// with U+FFFD in place of the bad bytes.
 bridge::Reply ok_reply(const nlohmann::json& value);
 bridge::Reply failure_reply(std::string_view message);
+
+// The answer of a file dialog: the chosen path, or null when it was
+// cancelled. A path whose bytes are not UTF-8 cannot reach the page as text
+// and is refused with a message that shows it with U+FFFD in the bad places.
+bridge::Reply dialog_reply(const nlohmann::json& answer);
 
 // Argument readers for service operations; they throw ServiceError with the
 // bridge's own wording when a key is missing or has the wrong type.
 std::string require_string(std::string_view op, const nlohmann::json& args, const char* key);
 std::optional<std::string> optional_string(std::string_view op, const nlohmann::json& args, const char* key);
+
+// The answer of a request that was dropped before anything answered it.
+inline constexpr std::string_view kDroppedRequestMessage = "la solicitud se perdió sin respuesta";
+
+// Reads the JSON text of one request from the page. When it cannot be read,
+// answers null and puts in `unreadable` a Spanish message that says why: a
+// lone UTF-16 surrogate in a text, nesting deeper than kMaxRequestDepth,
+// or text that is not JSON.
+inline constexpr std::size_t kMaxRequestDepth = 512;
+nlohmann::json parse_request(std::string_view text, std::string& unreadable);
+
+// The message for a request that the web view could not turn into JSON
+// text, from the script exception it raised ("" when there was none): too
+// large (out of memory, string too long), too deeply nested (call stack
+// exhausted), or otherwise unreadable.
+std::string unreadable_request_message(std::string_view exception);
 
 class Dispatcher {
  public:

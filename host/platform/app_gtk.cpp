@@ -27,7 +27,7 @@ struct StartupError {
 
 // --- Embedded UI over the "plumeta" scheme -----------------------------------
 
-void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
+void serve_request(WebKitURISchemeRequest* request) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   std::optional<app::ServedFile> served;
   if (app::is_app_uri(uri)) served = app::serve(app::embedded_ui(), uri);
@@ -56,6 +56,10 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
   g_bytes_unref(bytes);
 }
 
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
+  shielded("serving a UI file", [&] { serve_request(request); });
+}
+
 // --- Bridge transport ----------------------------------------------------------
 
 // Holds a pending reply until its request has been answered, exactly once.
@@ -66,7 +70,10 @@ struct PendingReply {
   PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
       : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
   ~PendingReply() {
-    if (!answered) webkit_script_message_reply_return_error_message(reply, "request dropped");
+    if (!answered) {
+      const std::string text = app::failure_reply(app::kDroppedRequestMessage).json;
+      webkit_script_message_reply_return_error_message(reply, text.c_str());
+    }
     webkit_script_message_reply_unref(reply);
     g_object_unref(context);
   }
@@ -77,25 +84,46 @@ void answer(PendingReply& pending, const bridge::Reply& reply) {
   pending.answered = true;
   if (reply.ok) {
     // The page's client parses the JSON text itself.
-    JSCValue* value = jsc_value_new_string(pending.context, reply.json.c_str());
+    GBytes* bytes = g_bytes_new(reply.json.data(), reply.json.size());
+    JSCValue* value = jsc_value_new_string_from_bytes(pending.context, bytes);
+    g_bytes_unref(bytes);
     webkit_script_message_reply_return_value(pending.reply, value);
     g_object_unref(value);
     return;
   }
-  auto message = nlohmann::json::parse(reply.json, nullptr, false);
-  const std::string text = message.is_string() ? message.get<std::string>() : reply.json;
-  webkit_script_message_reply_return_error_message(pending.reply, text.c_str());
+  // A failure travels as the JSON text of its message, which the page's
+  // client decodes: the error channel takes a C string, and a message may
+  // hold a NUL (a path sent with one, for instance) that would cut it short.
+  webkit_script_message_reply_return_error_message(pending.reply, reply.json.c_str());
+}
+
+// The request as JSON, or the reason it cannot be read.
+nlohmann::json read_request(JSCValue* value, std::string& unreadable) {
+  JSCContext* context = jsc_value_get_context(value);
+  char* text = jsc_value_to_json(value, 0);
+  if (text == nullptr) {
+    JSCException* exception = jsc_context_get_exception(context);
+    const char* what = exception ? jsc_exception_get_message(exception) : nullptr;
+    unreadable = app::unreadable_request_message(what ? what : "");
+    jsc_context_clear_exception(context);
+    return nullptr;
+  }
+  std::string_view json_text(text);
+  auto message = app::parse_request(json_text, unreadable);
+  g_free(text);
+  return message;
 }
 
 gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                            gpointer data) {
   auto* shell = static_cast<Shell*>(data);
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-  char* text = jsc_value_to_json(value, 0);
-  auto message = text ? nlohmann::json::parse(text, nullptr, false) : nlohmann::json();
-  g_free(text);
-  if (message.is_discarded()) message = nlohmann::json();
-  shell->dispatcher.dispatch_message(message, [pending](bridge::Reply r) { answer(*pending, r); });
+  shielded("a request from the page", [&] {
+    std::string unreadable;
+    nlohmann::json message = read_request(value, unreadable);
+    if (!unreadable.empty()) return answer(*pending, app::failure_reply(unreadable));
+    shell->dispatcher.dispatch_message(message, [pending](bridge::Reply r) { answer(*pending, r); });
+  });
   return TRUE;
 }
 
@@ -112,9 +140,8 @@ app::NavigationKind navigation_kind(WebKitNavigationType type) {
   }
 }
 
-gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer data) {
-  auto* shell = static_cast<Shell*>(data);
+gboolean decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                       Shell* shell) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
     if (webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) {
@@ -148,6 +175,20 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
       webkit_policy_decision_ignore(decision);
       break;
   }
+  return TRUE;
+}
+
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+  gboolean handled = FALSE;
+  bool failed = true;
+  shielded("a navigation decision", [&] {
+    handled = decide_policy(view, decision, type, static_cast<Shell*>(data));
+    failed = false;
+  });
+  if (!failed) return handled;
+  // Whatever failed, the page stays where it is.
+  webkit_policy_decision_ignore(decision);
   return TRUE;
 }
 
@@ -210,8 +251,10 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
   // A new document has no listeners yet.
   if (event == WEBKIT_LOAD_COMMITTED) {
-    app::event_hub().reset();
-    close_guard->on_page_loaded();
+    shielded("a page load", [] {
+      app::event_hub().reset();
+      close_guard->on_page_loaded();
+    });
   }
 }
 
@@ -301,7 +344,8 @@ void create_main_window(Shell& shell) {
 
 void run_startup_hook(Shell& shell) {
   app::event_hub().set_runner([view = shell.view](const std::string& script) {
-    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
   });
   std::string error;
   if (!attach_native_menu(shell.window, shell.content, shell.view, app::emit, error)) throw StartupError{error};
@@ -362,6 +406,14 @@ void finish_helper_processes(Shell& shell) {
     g_usleep(20 * 1000);
   }
 }
+}  // namespace
+
+void report_callback_failure(const char* where, const char* what) noexcept {
+  std::fprintf(stderr, "plumeta: fallo inesperado en %s: %s\n", where, what);
+  std::fflush(stderr);
+}
+
+namespace {
 
 int fail_startup(const std::string& message) {
   std::fprintf(stderr, "%s%s\n", std::string(app::kStartupErrorPrefix).c_str(), message.c_str());

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "menu/menu.h"
+#include "platform/shell.h"
 
 namespace plumeta::platform {
 namespace {
@@ -93,7 +94,9 @@ gboolean replay_edit(gpointer data) {
 void on_custom_item(GtkMenuItem* item, gpointer data) {
   const auto* state = static_cast<const MenuState*>(data);
   const auto* id = static_cast<const std::string*>(g_object_get_data(G_OBJECT(item), "plumeta-id"));
-  if (id != nullptr && menu::forwards_choice(*id) && state->emit) state->emit(menu::kMenuEvent, *id);
+  if (id != nullptr && menu::forwards_choice(*id) && state->emit) {
+    shielded("a menu choice", [&] { state->emit(menu::kMenuEvent, *id); });
+  }
 }
 
 void on_standard_item(GtkMenuItem* item, gpointer data) {

@@ -55,13 +55,15 @@ class SystemDialogs final : public Dialogs {
     auto* pending = new Done(std::move(done));
     g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* native, gint response, gpointer data) {
                        std::unique_ptr<Done> finish(static_cast<Done*>(data));
-                       json result = nullptr;
-                       if (response == GTK_RESPONSE_ACCEPT) {
-                         g_autofree char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native));
-                         if (path) result = std::string(path);
-                       }
-                       g_object_unref(native);
-                       (*finish)(std::move(result));
+                       shielded("the file dialog's answer", [&] {
+                         json result = nullptr;
+                         if (response == GTK_RESPONSE_ACCEPT) {
+                           g_autofree char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native));
+                           if (path) result = std::string(path);
+                         }
+                         g_object_unref(native);
+                         (*finish)(std::move(result));
+                       });
                      }),
                      pending);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
@@ -78,8 +80,10 @@ class SystemDialogs final : public Dialogs {
     auto* pending = new Done(std::move(done));
     g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* self, gint, gpointer data) {
                        std::unique_ptr<Done> finish(static_cast<Done*>(data));
-                       gtk_widget_destroy(GTK_WIDGET(self));
-                       (*finish)(nullptr);
+                       shielded("the message dialog's answer", [&] {
+                         gtk_widget_destroy(GTK_WIDGET(self));
+                         (*finish)(nullptr);
+                       });
                      }),
                      pending);
     gtk_widget_show(dialog);
@@ -222,7 +226,7 @@ void register_dialog_service(Shell& shell) {
       request.title = app::optional_string(op, args, "title").value_or("");
       request.filters = read_filters(op, args);
       request.default_path = app::optional_string(op, args, "defaultPath");
-      shell.dialogs->choose_file(request, [respond](json result) { respond(app::ok_reply(result)); });
+      shell.dialogs->choose_file(request, [respond](json result) { respond(app::dialog_reply(result)); });
     };
   };
   shell.dispatcher.add_service("dialog:open", file_dialog("dialog:open", false));

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <functional>
@@ -62,6 +63,23 @@ struct Shell {
   app::Dispatcher dispatcher;
   GApplication* application = nullptr;  // the D-Bus name of the running instance, when there is a session bus
 };
+
+// Reports on standard error an exception caught at the edge of a toolkit
+// callback.
+void report_callback_failure(const char* where, const char* what) noexcept;
+
+// Runs `body` inside a GTK or WebKit callback. An exception must never unwind
+// into the toolkit: that ends the program and every open document is lost.
+template <typename Body>
+void shielded(const char* where, Body&& body) noexcept {
+  try {
+    body();
+  } catch (const std::exception& error) {
+    report_callback_failure(where, error.what());
+  } catch (...) {
+    report_callback_failure(where, "unknown exception");
+  }
+}
 
 // Builds everything and runs the event loop; the process's exit status.
 // The arguments are files to open.

@@ -104,6 +104,93 @@ TEST(RoutingFailures, ACommandThatThrowsFailsWithItsMessage) {
   EXPECT_EQ(replies[0].json, "\"boom\"");
 }
 
+// ---- Answers that could not be encoded --------------------------------------
+
+struct DialogAnswerCase {
+  const char* label;
+  json answer;
+  bool ok;
+  std::string reply;
+};
+
+class DialogAnswers : public ::testing::TestWithParam<DialogAnswerCase> {};
+
+TEST_P(DialogAnswers, ReachThePageAsPathNullOrRefusal) {
+  const auto reply = dialog_reply(GetParam().answer);
+  EXPECT_EQ(reply.ok, GetParam().ok);
+  EXPECT_EQ(reply.json, GetParam().reply);
+  EXPECT_NO_THROW((void)json::parse(reply.json));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DialogAnswers,
+    ::testing::Values(
+        DialogAnswerCase{"cancelled", nullptr, true, "null"},
+        DialogAnswerCase{"utf8_path", "/w/caf\xC3\xA9.md", true, "\"/w/caf\xC3\xA9.md\""},
+        DialogAnswerCase{"latin1_name", "/w/caf\xE9.md", false,
+                         "\"no se puede usar el archivo elegido: su nombre no es texto UTF-8 v\xC3\xA1lido "
+                         "(/w/caf\xEF\xBF\xBD.md)\""},
+        DialogAnswerCase{"bad_folder_and_name", "/\xFF/\xC3", false,
+                         "\"no se puede usar el archivo elegido: su nombre no es texto UTF-8 v\xC3\xA1lido "
+                         "(/\xEF\xBF\xBD/\xEF\xBF\xBD)\""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Replies, NeverThrowOnTextThatIsNotUtf8) {
+  EXPECT_EQ(ok_reply(json("a\xE9")).json, "\"a\xEF\xBF\xBD\"");
+  EXPECT_EQ(failure_reply("no se pudo leer /a\xE9").json, "\"no se pudo leer /a\xEF\xBF\xBD\"");
+  // A NUL stays in the message, escaped.
+  EXPECT_EQ(failure_reply(std::string("a\0b", 3)).json, "\"a\\u0000b\"");
+}
+
+// ---- Requests that cannot be read -----------------------------------------
+
+struct UnreadableCase {
+  const char* label;
+  std::string text;
+  std::string message;  // "" when the request reads
+};
+
+class UnreadableRequests : public ::testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(UnreadableRequests, SayWhatIsWrong) {
+  std::string unreadable = "previous";
+  const json message = parse_request(GetParam().text, unreadable);
+  EXPECT_EQ(unreadable, GetParam().message);
+  if (GetParam().message.empty()) EXPECT_TRUE(message.is_object());
+}
+
+std::string nested(std::size_t depth, std::string_view inner = "1") {
+  return R"({"cmd":"read_file","args":{"path":)" + std::string(depth, '[') + std::string(inner) +
+         std::string(depth, ']') + "}}";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnreadableRequests,
+    ::testing::Values(
+        UnreadableCase{"plain", R"({"cmd":"read_file","args":{"path":"/a"}})", ""},
+        UnreadableCase{"brackets_inside_strings_do_not_count", R"({"cmd":"x","args":{"p":")" + std::string(5000, '[') +
+                                                                   R"(\"["}})", ""},
+        UnreadableCase{"deep_but_allowed", nested(kMaxRequestDepth - 2), ""},
+        UnreadableCase{"too_deep", nested(100000),
+                       "solicitud no válida: tiene más de 512 niveles de anidamiento"},
+        UnreadableCase{"lone_high_surrogate", R"({"cmd":"write_file","args":{"path":"/a","contents":"a\ud800b"}})",
+                       "solicitud no válida: el texto contiene un carácter UTF-16 suelto (un sustituto sin su "
+                       "pareja), que no se puede guardar como UTF-8"},
+        UnreadableCase{"lone_low_surrogate", R"({"cmd":"write_file","args":{"contents":"\udc00"}})",
+                       "solicitud no válida: el texto contiene un carácter UTF-16 suelto (un sustituto sin su "
+                       "pareja), que no se puede guardar como UTF-8"},
+        UnreadableCase{"paired_surrogates", R"({"cmd":"write_file","args":{"contents":"\ud83d\ude00"}})", ""},
+        UnreadableCase{"not_json", "{cmd", "solicitud no válida: no es JSON (byte 2)"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(UnreadableRequests, WebViewFailuresAreNamed) {
+  EXPECT_EQ(unreadable_request_message("RangeError: Maximum call stack size exceeded."),
+            "solicitud no válida: tiene demasiados niveles de anidamiento");
+  EXPECT_EQ(unreadable_request_message("RangeError: Out of memory"),
+            "solicitud no válida: es demasiado grande para pasarla al programa");
+  EXPECT_EQ(unreadable_request_message(""), "solicitud no válida: el visor web no pudo convertirla a JSON");
+}
+
 TEST(Capability, ListsWhatThePageUses) {
   for (const char* op : {"dialog:open", "dialog:save", "dialog:message", "opener:open_url", "opener:open_path",
                          "opener:reveal_item", "path:temp_dir", "path:join", "event:listen", "event:unlisten",

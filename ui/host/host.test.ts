@@ -128,3 +128,45 @@ describe("events", () => {
     await expect(host.listen("plumeta://menu", () => {})).rejects.toBe("Command event:listen not allowed by ACL");
   });
 });
+
+describe("the web view's channel", () => {
+  afterEach(() => {
+    delete window.webkit;
+  });
+
+  function handlerRejecting(reason: unknown) {
+    window.webkit = { messageHandlers: { plumeta: { postMessage: () => Promise.reject(reason) } } };
+  }
+
+  const failures: Array<[string, unknown, string]> = [
+    ["the JSON text of the host's message, NUL included", new Error('"no se pudo leer /a\\u0000b: falta"'), "no se pudo leer /a\u0000b: falta"],
+    ["a JSON text given as a string", '"Command x not found"', "Command x not found"],
+    ["a plain message of the web view's own", new Error("Message handler failed"), "Message handler failed"],
+    ["text that only looks like JSON", new Error('"sin cerrar'), '"sin cerrar'],
+  ];
+  it.each(failures)("rejects with %s", async (_label, reason, expected) => {
+    handlerRejecting(reason);
+    await expect(host.readFile("/a")).rejects.toBe(expected);
+  });
+
+  it("refuses a request nested deeper than the host reads, without sending it", async () => {
+    let sent = 0;
+    window.webkit = { messageHandlers: { plumeta: { postMessage: () => (sent++, Promise.resolve("null")) } } };
+    let deep: unknown = "x";
+    for (let i = 0; i < 100000; i++) deep = [deep];
+    await expect(host.invoke("read_file", { path: deep })).rejects.toBe(
+      "solicitud no válida: tiene más de 512 niveles de anidamiento",
+    );
+    let allowed: unknown = "x";
+    for (let i = 0; i < 500; i++) allowed = [allowed];
+    await expect(host.invoke("read_file", { path: allowed })).resolves.toBeNull();
+    expect(sent).toBe(1);
+  });
+
+  it("resolves with the parsed JSON text of a success", async () => {
+    window.webkit = {
+      messageHandlers: { plumeta: { postMessage: () => Promise.resolve('{"path":"/a","contents":"x\\u0000"}') } },
+    };
+    await expect(host.readFile("/a")).resolves.toEqual({ path: "/a", contents: "x\u0000" });
+  });
+});

@@ -1,6 +1,7 @@
 // The one channel between the page and the native host: a message
 // {cmd, args} posted to the web view's "plumeta" handler, answered with the
-// JSON text of the result or rejected with the host's failure message.
+// JSON text of the result or rejected with the JSON text of the host's
+// failure message (so that every character of it arrives, a NUL included).
 
 export interface HostMessage {
   cmd: string;
@@ -20,10 +21,44 @@ declare global {
   }
 }
 
+/** The host's failure message from a rejection of the web view's handler. */
+export function hostFailure(reason: unknown): unknown {
+  const raw = typeof reason === "string" ? reason : reason instanceof Error ? reason.message : undefined;
+  if (raw === undefined || !raw.startsWith('"')) return reason;
+  try {
+    const text: unknown = JSON.parse(raw);
+    return typeof text === "string" ? text : reason;
+  } catch {
+    return reason;
+  }
+}
+
+/** Nesting the host reads; the web view drops far deeper messages unanswered. */
+export const MAX_REQUEST_DEPTH = 512;
+
+function nestedDeeperThan(value: unknown, limit: number): boolean {
+  const pending: Array<[unknown, number]> = [[value, 1]];
+  while (pending.length > 0) {
+    const [item, depth] = pending.pop()!;
+    if (item === null || typeof item !== "object") continue;
+    if (depth > limit) return true;
+    for (const child of Object.values(item)) pending.push([child, depth + 1]);
+  }
+  return false;
+}
+
 const webViewTransport: Transport = async (message) => {
   const handler = typeof window === "undefined" ? undefined : window.webkit?.messageHandlers?.plumeta;
   if (!handler) throw "host bridge unavailable";
-  const reply = await handler.postMessage(message);
+  if (nestedDeeperThan(message, MAX_REQUEST_DEPTH)) {
+    throw `solicitud no válida: tiene más de ${MAX_REQUEST_DEPTH} niveles de anidamiento`;
+  }
+  let reply: unknown;
+  try {
+    reply = await handler.postMessage(message);
+  } catch (reason) {
+    throw hostFailure(reason);
+  }
   return typeof reply === "string" ? reply : JSON.stringify(reply ?? null);
 };
 

@@ -37,7 +37,13 @@ export async function startPlumeta({ binary = programPath, args = [], cwd } = {}
         `const [cmd, args, done] = arguments;
          window.webkit.messageHandlers.plumeta.postMessage({ cmd, args }).then(
            (reply) => done({ ok: true, value: JSON.parse(reply) }),
-           (error) => done({ ok: false, error: typeof error === "string" ? error : error && error.message }),
+           (error) => {
+             // The host rejects with the JSON text of its message.
+             const raw = typeof error === "string" ? error : error && error.message;
+             let text = raw;
+             try { if (typeof JSON.parse(raw) === "string") text = JSON.parse(raw); } catch {}
+             done({ ok: false, error: text });
+           },
          );`,
         [cmd, args],
       ),
