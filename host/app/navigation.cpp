@@ -70,10 +70,12 @@ NavigationVerdict decide_navigation(const NavigationRequest& request) {
     if (replaces_ui && !request.current_uri.empty() && !fragment_jump) return NavigationVerdict::Ignore;
     return NavigationVerdict::Allow;
   }
-  // Blank and srcdoc frames are what iframes inside the page start from.
-  if (request.target_uri == "about:blank" || request.target_uri == "about:srcdoc") {
-    return by_link ? NavigationVerdict::Ignore : NavigationVerdict::Allow;
-  }
+  // Any other address would replace the UI and every open document with it,
+  // whatever starts the navigation (a link, a form, a script, window.open
+  // with "_self" or "_top") and whatever the address: about:blank,
+  // about:srcdoc, data: and blob: included. The web view does not say which
+  // frame a navigation is for, so frames inside the page cannot leave it
+  // either; the UI has none.
   if (by_link && is_external_url(request.target_uri)) return NavigationVerdict::OpenExternal;
   return NavigationVerdict::Ignore;
 }

@@ -60,6 +60,52 @@ describe("links in the UI", () => {
     });
   }
 
+  // Scripts and forms that would send the whole page elsewhere: the UI must
+  // stay, whatever the address and whatever starts it.
+  const away = [
+    ["window.open about:blank _self", `window.open("about:blank", "_self")`],
+    ["window.open about:blank _top", `window.open("about:blank", "_top")`],
+    ["location to about:blank", `location.href = "about:blank"`],
+    ["location to about:srcdoc", `location.assign("about:srcdoc")`],
+    ["location to a data: address", `location.href = "data:text/html,<p>fuera</p>"`],
+    ["location to a blob: address", `location.href = URL.createObjectURL(new Blob(["<p>fuera</p>"], { type: "text/html" }))`],
+    ["window.open data: _self", `window.open("data:text/html,<p>fuera</p>", "_self")`],
+    [
+      "form posted to about:blank",
+      `const f = document.createElement("form"); f.method = "post"; f.action = "about:blank";
+       document.body.append(f); f.submit();`,
+    ],
+    [
+      "form to a data: address",
+      `const f = document.createElement("form"); f.action = "data:text/html,x"; document.body.append(f); f.submit();`,
+    ],
+    [
+      "form to the UI's own address",
+      `const f = document.createElement("form"); f.action = "/index.html"; document.body.append(f); f.submit();`,
+    ],
+    [
+      "diagram-style click calling window.open _self",
+      `const b = document.createElement("button"); b.id = "probe-open"; b.textContent = "tarea";
+       b.style.cssText = "position:fixed;left:20px;top:60px;z-index:99";
+       b.onclick = () => window.open("about:blank", "_self");
+       document.getElementById("probe-open")?.remove(); document.body.append(b);`,
+      "#probe-open",
+    ],
+  ];
+  for (const [label, script, click] of away) {
+    it(`${label}: the UI stays`, async () => {
+      const marker = `kept-${Math.random()}`;
+      // Run after the script call has returned, unless a click starts it.
+      const body = click ? script : `setTimeout(() => { ${script} }, 0);`;
+      await app.session.execute(`window.__marker = arguments[0]; ${body}`, [marker]);
+      if (click) await app.session.click(await app.session.find(click));
+      await sleep(700);
+      assert.equal(await app.session.url(), UI_URL);
+      assert.equal(await app.session.execute("return window.__marker"), marker);
+      assert.equal(await app.session.execute("return document.readyState"), "complete");
+    });
+  }
+
   it("a script asking for a new window gets none, and nothing is opened", async () => {
     const opened = await app.session.execute(
       `return [window.open("plumeta://localhost/index.html"), window.open("https://example.org/")].map((w) => w === null)`,
