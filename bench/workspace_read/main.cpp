@@ -59,8 +59,9 @@ int main(int argc, char** argv) {
     const double read = median_seconds(3, [&] {
       read_count = plumeta::workspace::parse_config(text).recents.size();
     });
-    const double plain = median_seconds(3, [&] { (void)nlohmann::json::parse(text); });
-    if (read_count != entries) {
+    std::size_t plain_count = 0;
+    const double plain = median_seconds(3, [&] { plain_count = nlohmann::json::parse(text)["recents"].size(); });
+    if (read_count != entries || plain_count != entries) {
       std::fprintf(stderr, "read %zu entries of %zu\n", read_count, entries);
       ok = false;
     }
