@@ -7,6 +7,7 @@ preview's static update for one typed character against markdown-it's own
 render of the same text.
 """
 import json
+import os
 import statistics
 import sys
 import time
@@ -14,9 +15,10 @@ import urllib.request
 
 DRIVER, PAGE = sys.argv[1], sys.argv[2]
 PRESSES = int(sys.argv[3]) if len(sys.argv) > 3 else 15
-ROUNDS = 3
+ROUNDS = int(os.environ.get("ROUNDS", "3"))
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
-SIZES = [("20 KB", 20 * 1024), ("200 KB", 200 * 1024), ("1 MB", 1024 * 1024)]
+SIZES = [(f"{kb} KB" if kb < 1024 else f"{kb // 1024} MB", kb * 1024)
+         for kb in map(int, os.environ.get("SIZES_KB", "20,200,1024").split(","))]
 
 
 def call(method, path, body=None):
@@ -103,6 +105,17 @@ try:
     for label, size in SIZES:
         r = js("return bench.staticUpdate(arguments[0], arguments[1])", size, 20 if size < 500_000 else 8)
         print(f"{label:>9} {r['bare']:12.2f} {r['update']:9.2f} {r['update'] / r['bare']:18.3f}x")
+
+    # Where markdown-it's time goes in this engine against Node (NODE_PROBE:
+    # the same measurement made by probe.mjs in Node).
+    node = json.loads(os.environ.get("NODE_PROBE", "{}"))
+    print("markdown-it alone, median ms: WebKit (Node)")
+    print(f"{'document':>9} {'render':>17} {'no linkify':>17} {'parse only':>17}")
+    for label, size in SIZES:
+        r = js("return bench.probe(arguments[0], arguments[1])", size, 15 if size < 500_000 else 5)
+        n = node.get(str(size), {})
+        cell = lambda k: f"{r[k]:8.1f} ({n.get(k, float('nan')):6.1f})"
+        print(f"{label:>9} {cell('render'):>17} {cell('noLinkify'):>17} {cell('parse'):>17}")
 finally:
     try:
         call("DELETE", S)

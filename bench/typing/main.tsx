@@ -122,8 +122,29 @@ function staticUpdate(bytes: number, presses: number) {
   return { bare: median(bare), update: median(update) };
 }
 
+/** markdown-it alone on a benchmark document: render, render without linkify, parse only. */
+function probe(bytes: number, rounds: number) {
+  const text = generateDocument(bytes, Math.max(2, Math.round(bytes / 150_000)));
+  const time = (md: MarkdownIt, parseOnly: boolean) => {
+    const samples: number[] = [];
+    for (let i = 0; i < rounds; i++) {
+      const t0 = performance.now();
+      if (parseOnly) md.parse(text, {});
+      else md.render(text);
+      samples.push(performance.now() - t0);
+    }
+    return median(samples);
+  };
+  const linkify = new MarkdownIt({ linkify: true });
+  const plain = new MarkdownIt({ linkify: false });
+  time(linkify, false);
+  time(plain, false);
+  return { render: time(linkify, false), noLinkify: time(plain, false), parse: time(linkify, true) };
+}
+
 const api = {
   mount,
+  probe,
   staticUpdate,
   arm(on: boolean) {
     armed = on;

@@ -21,4 +21,7 @@ driver=$!
 # The driver runs in its own process group (with Xvfb and the browser it starts).
 trap 'kill "$server" 2>/dev/null; kill -- "-$driver" 2>/dev/null || true; rm -f "$log"' EXIT
 
-python3 drive.py "http://127.0.0.1:$driver_port" "http://127.0.0.1:$web_port/index.html" "${PRESSES:-15}"
+# The same markdown-it measurement in Node, for comparison.
+npx tsc --outDir out --module es2022 --target es2022 --skipLibCheck ../render/page/generate.ts
+NODE_PROBE=$(node -e 'import("./probe.mjs").then((m) => { const o = {}; for (const s of [20480, 204800, 1048576]) o[s] = m.probe(s, s > 500000 ? 5 : 15); console.log(JSON.stringify(o)); })') \
+python3 -u drive.py "http://127.0.0.1:$driver_port" "http://127.0.0.1:$web_port/index.html" "${PRESSES:-15}"
