@@ -1,9 +1,13 @@
 // The application window in the real program: the grid's sizes, the explorer
 // toggle, new tabs and two editor groups from the keyboard, the division of a
-// document's split kept per document, and the text zoom.
+// document's split kept per document, the text zoom, and one document shown in
+// both groups.
 
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
 import { startPlumeta } from "./lib/plumeta.mjs";
 import { waitFor } from "./lib/webdriver.mjs";
 
@@ -11,12 +15,17 @@ const CONTROL = "\uE009";
 
 describe("application window", () => {
   let app;
+  let scratch;
 
   before(async () => {
+    scratch = mkdtempSync(path.join(tmpdir(), "plumeta-shell-"));
     app = await startPlumeta();
     await waitFor(() => app.session.find(".tab-row__new").catch(() => null), { what: "the shell" });
   });
-  after(() => app?.stop());
+  after(async () => {
+    await app?.stop();
+    if (scratch) rmSync(scratch, { recursive: true, force: true });
+  });
 
   const run = (script, args) => app.session.execute(script, args);
   /** Key chords through the web view, one after the other. */
@@ -143,5 +152,38 @@ describe("application window", () => {
     await keys(CONTROL + "0");
     await waitFor(async () => (await zoomField()) === null, { what: "zoom reset" });
     assert.equal(await dataZoom(), null);
+  });
+
+  it("shows one document in both groups: typing in one editor updates the other group's preview", async () => {
+    // Close group 2, then open a file, split, and open the same file there.
+    await app.session.click(await app.session.find("section.editor-group[data-group='2'] .editor-group__close"));
+    await waitFor(async () => (await groupCount()) === 1, { what: "one group" });
+    const file = path.join(scratch, "compartido.md");
+    writeFileSync(file, "# Compartido\n");
+    await app.invoke("test:dialog_script", { answers: [file] });
+    await app.session.click(await app.session.find(".header__open"));
+    await waitFor(() => run(`return document.querySelector(".tab[data-shown] .tab__name")?.textContent === "compartido.md";`), {
+      what: "the file's tab",
+    });
+    await keys(CONTROL + "d");
+    await waitFor(async () => (await groupCount()) === 2, { what: "two groups" });
+    await app.invoke("test:dialog_script", { answers: [file] });
+    await app.session.click(await app.session.find(".header__open"));
+    await waitFor(async () => (await tabNames())[1].includes("compartido.md"), { what: "the file in group 2" });
+    // Group 2 shows it in the editor only; group 1 in its own mode with the preview.
+    await app.session.click(await app.session.find("section.editor-group[data-group='2'] [data-mode='editor']"));
+    await app.session.click(await app.session.find("section.editor-group[data-group='1'] [data-mode='preview']"));
+    await waitFor(() => run(`return !!document.querySelector("section.editor-group[data-group='1'] article.plumeta-readable h1");`), {
+      what: "group 1's preview",
+      timeoutMs: 30000,
+    });
+    await app.session.click(await app.session.find("section.editor-group[data-group='2'] .cm-content"));
+    await keys([CONTROL, "\uE010"], ..."\nSegunda línea");
+    await waitFor(
+      () => run(`return document.querySelector("section.editor-group[data-group='1'] article.plumeta-readable")?.textContent.includes("Segunda línea");`),
+      { what: "the typed text in group 1's preview" },
+    );
+    // Both tabs show the dirty dot.
+    assert.equal(await run(`return document.querySelectorAll('.tab[data-shown] .tab__dirty').length;`), 2);
   });
 });
