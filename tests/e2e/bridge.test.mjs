@@ -75,21 +75,22 @@ describe("command bridge from the page", () => {
   });
 
   it("delivers host events to the page's listeners until they stop listening", async () => {
+    // An event of its own: the UI itself listens to the menu's from start-up.
     await app.session.execute(`window.__seen = [];
       window.__PLUMETA_EVENTS__ = { dispatch: (name, payload) => window.__seen.push([name, payload]) };`);
-    assert.deepEqual(await app.invoke("test:emit", { event: "plumeta://menu", payload: "plumeta:save" }), {
+    assert.deepEqual(await app.invoke("test:emit", { event: "plumeta://probe", payload: "plumeta:save" }), {
       ok: true,
       value: false,
     });
-    const listened = await app.invoke("event:listen", { event: "plumeta://menu" });
+    const listened = await app.invoke("event:listen", { event: "plumeta://probe" });
     assert.equal(typeof listened.value, "number");
-    assert.deepEqual(await app.invoke("test:emit", { event: "plumeta://menu", payload: "plumeta:save" }), {
+    assert.deepEqual(await app.invoke("test:emit", { event: "plumeta://probe", payload: "plumeta:save" }), {
       ok: true,
       value: true,
     });
     await waitFor(() => app.session.execute("return window.__seen.length > 0"), { what: "the event" });
     assert.deepEqual(await app.invoke("event:unlisten", { id: listened.value }), { ok: true, value: null });
-    await app.invoke("test:emit", { event: "plumeta://menu", payload: "plumeta:new" });
-    assert.deepEqual(await app.session.execute("return window.__seen"), [["plumeta://menu", "plumeta:save"]]);
+    await app.invoke("test:emit", { event: "plumeta://probe", payload: "plumeta:new" });
+    assert.deepEqual(await app.session.execute("return window.__seen"), [["plumeta://probe", "plumeta:save"]]);
   });
 });
