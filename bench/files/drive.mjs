@@ -1,0 +1,169 @@
+// Files benchmark, in the real program (test build) driven by WebDriver:
+//
+// 1. Opening a file of 100 KB, 1 MB and 10 MB from the explorer until its
+//    text is painted in the editor, against `read_file` of the same file
+//    alone through the bridge (both timed inside the page). Target: ≤ 3×.
+// 2. Showing a workspace of 1,000, 10,000 and 50,000 Markdown files: from the
+//    click on the root button to the tree painted, against `set_workspace`
+//    plus `list_tree` of the same folder alone; the difference is the time
+//    from the listing's reply to the painted tree. Also the web process's
+//    resident memory once the tree shows.
+//
+//   node bench/files/drive.mjs [ROUNDS]
+
+import { execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { startPlumeta } from "../../tests/e2e/lib/plumeta.mjs";
+import { findWindow } from "../../tests/e2e/lib/ui.mjs";
+import { waitFor } from "../../tests/e2e/lib/webdriver.mjs";
+
+const ROUNDS = Number(process.argv[2] ?? 5);
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+
+function markdownOfSize(bytes) {
+  const line = "- [ ] Línea de ejemplo con **negrita**, `código` y un enlace <https://example.org>.\n";
+  let text = "# Documento de prueba\n\n";
+  while (text.length + line.length < bytes) text += line;
+  return text;
+}
+
+const dir = mkdtempSync(path.join(tmpdir(), "plumeta-bench-files-"));
+const openDir = path.join(dir, "abrir");
+mkdirSync(openDir);
+const SIZES = [
+  ["100 KB", 100 * 1024],
+  ["1 MB", 1024 * 1024],
+  ["10 MB", 10 * 1024 * 1024],
+];
+for (const [label, bytes] of SIZES) writeFileSync(path.join(openDir, `${label.replace(" ", "")}.md`), markdownOfSize(bytes));
+const emptyDir = path.join(dir, "vacia");
+mkdirSync(emptyDir);
+const TREES = [1000, 10000, 50000];
+for (const count of TREES) {
+  const root = path.join(dir, `arbol-${count}`);
+  for (let folder = 0; folder < count / 100; folder += 1) {
+    const sub = path.join(root, `carpeta-${String(folder).padStart(4, "0")}`);
+    mkdirSync(sub, { recursive: true });
+    for (let i = 0; i < 100; i += 1) writeFileSync(path.join(sub, `nota-${String(i).padStart(3, "0")}.md`), "# n\n");
+  }
+}
+
+const app = await startPlumeta();
+const windowId = await findWindow();
+const programPid = execFileSync("xdotool", ["getwindowpid", windowId], { encoding: "utf8" }).trim();
+const webProcessPid = () =>
+  execFileSync("pgrep", ["-P", programPid, "-f", "WebKitWebProcess"], { encoding: "utf8" }).trim().split("\n")[0];
+const rssMiB = () => {
+  const status = readFileSync(`/proc/${webProcessPid()}/status`, "utf8");
+  return Number(/VmRSS:\s+(\d+)/.exec(status)[1]) / 1024;
+};
+
+const s = app.session;
+await waitFor(() => s.execute(`return !!document.querySelector(".explorer__root")`), { what: "the explorer" });
+
+// Times one bridge request from the page.
+const timeCommand = (cmd, args) =>
+  s.executeAsync(
+    `const [cmd, args, done] = arguments;
+     const t0 = performance.now();
+     window.webkit.messageHandlers.plumeta.postMessage({ cmd, args }).then(
+       () => done(performance.now() - t0), (e) => done("failed: " + e));`,
+    [cmd, args],
+  );
+
+async function chooseRoot(root, expectRows = true) {
+  await app.invoke("test:dialog_script", { answers: [root] });
+  return s.executeAsync(
+    `const [expectRows, done] = arguments;
+     const t0 = performance.now();
+     document.querySelector(".explorer__root").click();
+     const check = () => {
+       const rows = document.querySelectorAll(".explorer-tree__row").length;
+       const empty = document.querySelector(".explorer__scroll .explorer__message");
+       if (expectRows ? rows > 0 : rows === 0 && empty && empty.textContent.startsWith("No hay")) {
+         requestAnimationFrame(() => setTimeout(() => done(performance.now() - t0), 0));
+       } else requestAnimationFrame(check);
+     };
+     check();`,
+    [expectRows],
+  );
+}
+
+// --- Opening -----------------------------------------------------------------
+await chooseRoot(openDir);
+// The group shows the source editor alone: what is timed is the file reaching
+// the editor, not the preview's rendering of it.
+{
+  const first = path.join(openDir, "100KB.md");
+  await s.execute(`[...document.querySelectorAll(".explorer-tree__row")].find((r) => r.title === arguments[0]).click()`, [first]);
+  await waitFor(() => s.execute(`return !!document.querySelector("button[title='Solo editor']")`), { what: "the view switch", timeoutMs: 60000 });
+  await s.execute(`document.querySelector("button[title='Solo editor']").click()`);
+  await s.execute(`document.querySelector(".tab__close").click()`);
+  await waitFor(() => s.execute(`return document.querySelectorAll(".tab").length === 0`), { what: "the tab to close", timeoutMs: 60000 });
+}
+console.log("Opening a file from the explorer until painted, against read_file alone (medians of %d)", ROUNDS);
+console.log("%s\t%s\t%s\t%s\t%s", "size", "open (ms)", "editor on page (ms)", "read_file (ms)", "ratio");
+let openWithin = true;
+for (const [label] of SIZES) {
+  const file = path.join(openDir, `${label.replace(" ", "")}.md`);
+  const opens = [];
+  const reads = [];
+  const mounts = [];
+  for (let round = 0; round < ROUNDS; round += 1) {
+    reads.push(await timeCommand("read_file", { path: file }));
+    const [opened, mounted] = await s.executeAsync(
+        `const [file, done] = arguments;
+         const row = [...document.querySelectorAll(".explorer-tree__row")].find((r) => r.title === file);
+         const t0 = performance.now();
+         row.click();
+         let mounted = null;
+         const check = () => {
+           if (mounted === null && document.querySelector(".cm-content")) mounted = performance.now() - t0;
+           const line = document.querySelector(".cm-content .cm-line");
+           if (line && line.textContent === "# Documento de prueba") {
+             requestAnimationFrame(() => setTimeout(() => done([performance.now() - t0, mounted]), 0));
+           } else requestAnimationFrame(check);
+         };
+         check();`,
+        [file],
+      );
+    opens.push(opened);
+    mounts.push(mounted ?? opened);
+    // Close it again (it is clean, so no question), ready for the next round.
+    await s.execute(`document.querySelector(".tab__close").click()`);
+    await waitFor(() => s.execute(`return document.querySelectorAll(".tab").length === 0`), { what: "the tab to close" });
+  }
+  const ratio = median(opens) / median(reads);
+  if (ratio > 3) openWithin = false;
+  console.log("%s\t%s\t%s\t%s\t%s", label, median(opens).toFixed(1), median(mounts).toFixed(1), median(reads).toFixed(1), ratio.toFixed(2));
+}
+console.log(openWithin ? "open: within 3× at every size" : "open: ABOVE 3× at some size");
+
+// --- Explorer ------------------------------------------------------------------
+console.log("\nShowing a workspace of N Markdown files (medians of %d)", Math.max(1, Math.floor(ROUNDS / 2)));
+console.log("%s\t%s\t%s\t%s\t%s\t%s", "files", "choose→painted (ms)", "set+list alone (ms)", "reply→painted (ms)", "ratio", "web process RSS (MiB)");
+for (const count of TREES) {
+  const root = path.join(dir, `arbol-${count}`);
+  const totals = [];
+  const bares = [];
+  let rss = 0;
+  for (let round = 0; round < Math.max(1, Math.floor(ROUNDS / 2)); round += 1) {
+    await chooseRoot(emptyDir, false);
+    const setTime = await timeCommand("set_workspace", { root });
+    const listTime = await timeCommand("list_tree", { root });
+    bares.push(setTime + listTime);
+    totals.push(await chooseRoot(root));
+    rss = rssMiB();
+  }
+  const total = median(totals);
+  const bare = median(bares);
+  console.log("%d\t%s\t%s\t%s\t%s\t%s", count, total.toFixed(1), bare.toFixed(1), (total - bare).toFixed(1), (total / bare).toFixed(2), rss.toFixed(0));
+}
+
+await app.stop();
+rmSync(dir, { recursive: true, force: true });
