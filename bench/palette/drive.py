@@ -5,14 +5,15 @@ Measures key press → painted frame while typing a query into the command
 palette over 10,000 and 50,000 workspace files, against the same key presses
 in a plain text field measured in the same run.
 """
+import base64
 import json
 import statistics
 import sys
 import time
 import urllib.request
 
-DRIVER, PAGE = sys.argv[1], sys.argv[2]
-ROUNDS = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+DRIVER, PAGE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
+ROUNDS = int(sys.argv[4]) if len(sys.argv) > 4 else 3
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 COUNTS = [10_000, 50_000]
 QUERY = "nota-1"
@@ -73,10 +74,30 @@ def measure(kind, count):
     return samples, js("return bench.rows()")
 
 
+def screenshot(name):
+    png = base64.b64decode(call("GET", S + "/screenshot"))
+    with open(f"{OUT}/{name}", "wb") as f:
+        f.write(png)
+
+
 try:
     call("POST", S + "/url", {"url": PAGE})
     call("POST", S + "/window/rect", {"width": 1100, "height": 760})
     time.sleep(0.5)
+    # Both dialogs in both themes, for a look.
+    for theme in ("dark", "light"):
+        js("bench.showcase('palette', arguments[0])", theme)
+        time.sleep(0.3)
+        for key in "nota-1":
+            press(key)
+        press("\ue015")  # ArrowDown
+        time.sleep(0.5)
+        screenshot(f"palette-{theme}.png")
+        js("bench.showcase('preferences', arguments[0])", theme)
+        time.sleep(0.8)
+        screenshot(f"preferences-{theme}.png")
+    if ROUNDS == 0:
+        sys.exit(0)
     print(f"{'files':>7} {'field':>8} {'palette':>8} {'p90 pal':>8}  palette/field  rows on page  (median ms, key press → painted frame)")
     worst = 0.0
     for count in COUNTS:

@@ -4,6 +4,8 @@ import { createRoot, type Root } from "react-dom/client";
 import { flushSync } from "react-dom";
 import { useState } from "react";
 import { CommandPalette, filterPalette } from "../../ui/palette";
+import { PreferencesDialog } from "../../ui/preferences";
+import { DEFAULT_SETTINGS, type Settings } from "../../ui/settings/settings";
 import "../../ui/settings/app.css";
 
 type Kind = "palette" | "field";
@@ -71,7 +73,36 @@ window.addEventListener(
   true,
 );
 
+function Preferences({ theme }: { theme: "dark" | "light" }) {
+  const [settings, setSettings] = useState<Settings>({ ...DEFAULT_SETTINGS, themeMode: theme });
+  return (
+    <PreferencesDialog
+      open
+      onOpenChange={noop}
+      settings={settings}
+      onChange={(patch) => setSettings((s) => ({ ...s, ...patch }))}
+      currentRoot="/home/ana/Documentos/Notas de trabajo/2026/proyectos en curso/plumeta"
+      onChooseRoot={noop}
+      onExportHtml={noop}
+      onOpenPrint={noop}
+    />
+  );
+}
+
+/** Shows one dialog in one theme, for screenshots. */
+function showcase(kind: "palette" | "preferences", theme: "dark" | "light") {
+  document.documentElement.classList.toggle("dark", theme === "dark");
+  if (kind === "palette") {
+    mount("palette", 400);
+    return;
+  }
+  root?.unmount();
+  root = createRoot(host);
+  flushSync(() => root!.render(<Preferences theme={theme} />));
+}
+
 const api = {
+  showcase,
   mount,
   arm(on: boolean) {
     armed = on;

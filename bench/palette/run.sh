@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Palette benchmark: key press → painted frame in WebKitGTK (MiniBrowser driven
 # by WebKitWebDriver) while typing into the command palette over 10,000 and
-# 50,000 workspace files, against a plain text field in the same run.
+# 50,000 workspace files, against a plain text field in the same run. Writes
+# screenshots of the palette and the preferences in both themes to out/;
+# ROUNDS=0 stops after them.
 set -euo pipefail
 cd "$(dirname "$0")"
 here=$(pwd)
@@ -20,4 +22,4 @@ driver=$!
 # The driver runs in its own process group (with Xvfb and the browser it starts).
 trap 'kill "$server" 2>/dev/null; kill -- "-$driver" 2>/dev/null || true' EXIT
 
-python3 drive.py "http://127.0.0.1:$driver_port" "http://127.0.0.1:$web_port/index.html" "${ROUNDS:-3}"
+python3 drive.py "http://127.0.0.1:$driver_port" "http://127.0.0.1:$web_port/index.html" "$here/out" "${ROUNDS:-3}"

@@ -188,6 +188,11 @@ describe("PreferencesDialog sections", () => {
     expect(current()).toEqual(["⌘Atajos"]);
   });
 
+  it("takes the focus on opening, on the dialog itself", () => {
+    setup();
+    expect(document.activeElement).toBe(screen.getByRole("dialog", { name: "Preferencias" }));
+  });
+
   it("starts on Apariencia at every opening", async () => {
     const { user, view, props } = setup();
     await showSection(user, "Atajos");

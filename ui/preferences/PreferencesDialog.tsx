@@ -262,7 +262,7 @@ export function PreferencesDialog(props: PreferencesDialogProps) {
     <Dialog.Root open={open} onOpenChange={onOpenChange}>
       <Dialog.Portal>
         <Dialog.Overlay className="plumeta-prefs__overlay" />
-        <Dialog.Content className="plumeta-prefs">
+        <Dialog.Content className="plumeta-prefs" onOpenAutoFocus={focusDialog}>
           <header className="plumeta-prefs__header">
             <Gear aria-hidden="true" className="plumeta-prefs__gear" />
             <div className="plumeta-prefs__heading">
@@ -307,6 +307,12 @@ export function PreferencesDialog(props: PreferencesDialogProps) {
       </Dialog.Portal>
     </Dialog.Root>
   );
+}
+
+/** Opening puts the focus on the dialog itself rather than on its first button. */
+function focusDialog(event: Event) {
+  event.preventDefault();
+  (event.currentTarget as HTMLElement | null)?.focus();
 }
 
 function SectionIntro({ title, intro }: { title: string; intro: string }) {
