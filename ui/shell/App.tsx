@@ -10,12 +10,16 @@ import { EditorGroupsView } from "../editing/EditorGroupsView";
 import { TabStrip } from "../editing/TabStrip";
 import { createViewHandleRegistry } from "../editing/viewHandles";
 import { useEditorGroups } from "../groups/useEditorGroups";
-import { resetZoom, zoomIn, zoomOut } from "../settings/settings";
+import { resetZoom, updateSettings, zoomIn, zoomOut } from "../settings/settings";
 import { useSettings } from "../settings/useSettings";
 import { useTheme } from "../settings/theme";
 import { shortcutLabel } from "../commands/shortcutLabel";
 import type { ActionHandlers } from "../commands/actions";
 import { useCommandRouting } from "../commands/useCommandRouting";
+import { displayName } from "../documents/paths";
+import { exportHtml, handlePrintFromSettings, type ExportSource } from "../export/flows";
+import { CommandPalette, usePaletteDocs, usePaletteFiles } from "../palette";
+import { PreferencesDialog } from "../preferences";
 import { buildActionHandlers } from "./actionHandlers";
 import { Header } from "./Header";
 import { LazyPreview } from "./preview";
@@ -92,6 +96,29 @@ export function App() {
     setExplorerShown,
   });
   useCommandRouting(() => handlers.current!);
+
+  const paletteDocs = usePaletteDocs(docs);
+  const paletteFiles = usePaletteFiles(workspace.tree);
+  // The focused document as the export and print flows take it, read when they start.
+  const exportSource = useLatest(
+    (): ExportSource => ({
+      markdown: focusedDoc?.contents ?? null,
+      docTitle: focusedDoc ? displayName(focusedDoc.path) : "",
+      theme,
+      pageSize: settings.pageSize,
+    }),
+  );
+  const setStatus = useLatest(workspace.setStatus);
+  const exportFromPreferences = useCallback(() => {
+    // The export menu's own flow; the same flow runs while the menu is not mounted.
+    const menu = handlers.current?.exportMenu;
+    if (menu) menu.exportHtml();
+    else void exportHtml(exportSource(), setStatus);
+  }, [exportSource, setStatus]);
+  const printFromPreferences = useCallback(
+    () => void handlePrintFromSettings(exportSource(), setStatus),
+    [exportSource, setStatus],
+  );
 
   return (
     <div className="app" data-explorer={explorerShown ? "shown" : "hidden"} data-preferences={preferencesOpen || undefined}>
@@ -178,6 +205,28 @@ export function App() {
         pending={windowClose.pendingWindowClose}
         onConfirm={windowClose.confirmWindowClose}
         onCancel={windowClose.cancelWindowClose}
+      />
+      <CommandPalette
+        docs={paletteDocs}
+        files={paletteFiles}
+        onSelectDoc={workspace.showDocument}
+        onOpenFile={workspace.openPath}
+        onOpenDialog={handleOpenDialog}
+        onNewDoc={handleNewDoc}
+        onToggleTheme={toggleTheme}
+        onZoomIn={zoomIn}
+        onZoomOut={zoomOut}
+        onZoomReset={resetZoom}
+      />
+      <PreferencesDialog
+        open={preferencesOpen}
+        onOpenChange={setPreferencesOpen}
+        settings={settings}
+        onChange={updateSettings}
+        currentRoot={workspace.root}
+        onChooseRoot={workspace.handleChooseRoot}
+        onExportHtml={exportFromPreferences}
+        onOpenPrint={printFromPreferences}
       />
     </div>
   );
