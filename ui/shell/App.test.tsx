@@ -63,4 +63,24 @@ describe("App", () => {
     expect(groups.getState().groups).toEqual([expect.objectContaining({ docIds: [], activeDocId: null })]);
     expect(screen.getByText("Ningún documento abierto")).toBeTruthy();
   });
+
+  it("opens the preferences from the gear and from Ctrl+, and the palette from the search button", { timeout: 30000 }, async () => {
+    render(<App />);
+    const rail = screen.getByRole("navigation", { name: "Barra de Plumeta" });
+    fireEvent.click(within(rail).getByTitle("Preferencias (Ctrl+,)"));
+    expect(screen.getByRole("dialog", { name: "Preferencias" })).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Cerrar ajustes" }));
+    expect(screen.queryByRole("dialog")).toBeNull();
+
+    fireEvent.keyDown(document.body, { key: ",", ctrlKey: true });
+    expect(screen.getByRole("dialog", { name: "Preferencias" })).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Cerrar ajustes" }));
+
+    fireEvent.click(within(rail).getByTitle("Buscar archivos y comandos (Ctrl+K)"));
+    const palette = screen.getByRole("dialog", { name: "Paleta de comandos" });
+    const entries = within(palette).getAllByRole("option").map((o) => o.getAttribute("data-value"));
+    expect(entries.slice(-6)).toEqual(["open", "new", "theme", "zoom-in", "zoom-out", "zoom-reset"].map((a) => `action:${a}`));
+    fireEvent.keyDown(document.body, { key: "k", ctrlKey: true });
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
 });
