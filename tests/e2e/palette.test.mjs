@@ -127,12 +127,8 @@ describe("command palette and preferences", () => {
     await waitFor(async () => (await s.execute(PALETTE_VALUES)) === null, { what: "the palette to close" });
   });
 
-  it("lists the workspace files; typing filters and Enter opens one", async (t) => {
+  it("lists the workspace files; typing filters and Enter opens one", async () => {
     const s = app.session;
-    if (await s.execute(`return document.querySelector(".explorer-placeholder") !== null`)) {
-      t.skip("the shell does not load the workspace yet");
-      return;
-    }
     await press(s, "k", [CONTROL]);
     const all = [
       `file:${path.join(root, "diario", "enero.md")}`,
