@@ -3,6 +3,9 @@
 
 #include "app/commands.h"
 
+#include "drafts/draft_commands.h"
+#include "drafts/file_version.h"
+#include "drafts/watch.h"
 #include "files/file_commands.h"
 #include "office/office.h"
 #include "workspace/store.h"
@@ -20,6 +23,14 @@ const std::vector<bridge::Command>& command_table() {
       {"get_recents", {}, workspace::get_recents_command},
       {"push_recent", {"path"}, workspace::push_recent_command},
       {"convert_to_office", {"html", "format", "target"}, office::convert_to_office_command},
+      {"list_drafts", {}, drafts::list_drafts_command},
+      {"save_draft", {"id", "draft"}, drafts::save_draft_command},
+      {"delete_draft", {"id"}, drafts::delete_draft_command},
+      {"clear_drafts", {}, drafts::clear_drafts_command},
+      {"file_version", {"path"}, drafts::file_version_command},
+      {"check_file", {"path", "version"}, drafts::check_file_command},
+      {"watch_file", {"path"}, drafts::watch_file_command},
+      {"unwatch_file", {"path"}, drafts::unwatch_file_command},
   };
   return table;
 }

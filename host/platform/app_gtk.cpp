@@ -15,6 +15,7 @@
 #include "app/embedded.h"
 #include "app/events.h"
 #include "app/navigation.h"
+#include "platform/recovery_gtk.h"
 #include "platform/menu_gtk.h"
 #include "platform/shell.h"
 
@@ -448,6 +449,7 @@ int run_application(int argc, char** argv) {
     install_close_guard(shell);
     // 4-5. The window "main" loading the entry document, then the start-up hook.
     create_web_view(shell);
+    install_recovery(shell);
 #ifdef PLUMETA_TEST_BUILD
     install_test_seams(shell);
 #endif
