@@ -1,0 +1,87 @@
+// Drafts in the real program: what is typed reaches an owner-only draft on
+// disk, and the web view's process dying brings the page back with the
+// unsaved documents restored from their drafts.
+
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { startPlumeta } from "./lib/plumeta.mjs";
+import { programPid, webProcessPid } from "./lib/processes.mjs";
+import { waitFor } from "./lib/webdriver.mjs";
+
+const MARK = "PLUMETA_FAULT_RUN";
+const stateHome = fs.mkdtempSync(path.join(os.tmpdir(), "plumeta-drafts-state-"));
+process.env.XDG_STATE_HOME = stateHome;
+process.env[MARK] = `drafts-${process.pid}-${Date.now()}`;
+const draftsRoot = path.join(stateHome, "dev.plumeta.studio", "drafts");
+
+/** Every draft file under the drafts folder: { file, text }. */
+function draftsOnDisk() {
+  const out = [];
+  if (!fs.existsSync(draftsRoot)) return out;
+  for (const session of fs.readdirSync(draftsRoot)) {
+    const dir = path.join(draftsRoot, session);
+    if (!fs.statSync(dir).isDirectory()) continue;
+    for (const name of fs.readdirSync(dir)) {
+      if (name.endsWith(".draft")) out.push({ file: path.join(dir, name), text: fs.readFileSync(path.join(dir, name), "utf8") });
+    }
+  }
+  return out;
+}
+
+describe("drafts in the program", () => {
+  let app;
+  const editorText = () =>
+    app.session.execute(`return [...document.querySelectorAll(".cm-content .cm-line")].map((l) => l.textContent).join("\\n");`);
+  const keys = async (text) => {
+    const actions = [];
+    for (const value of text) actions.push({ type: "keyDown", value }, { type: "keyUp", value });
+    await app.session.request("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+  };
+  const ready = () =>
+    waitFor(() => app.session.execute(`return document.documentElement.dataset.drafts === "ready" && !!document.querySelector(".cm-content")`), {
+      what: "the drafts session",
+      timeoutMs: 30000,
+    });
+
+  before(async () => {
+    app = await startPlumeta();
+    await ready();
+  });
+  after(async () => {
+    await app?.stop();
+    fs.rmSync(stateHome, { recursive: true, force: true });
+  });
+
+  it("writes what is typed to an owner-only draft within about a second", async () => {
+    await app.session.click(await app.session.find(".cm-content"));
+    await keys("texto que no se pierde");
+    await waitFor(() => draftsOnDisk().some((d) => d.text.includes("texto que no se pierde")), {
+      what: "the draft on disk",
+      timeoutMs: 5000,
+    });
+    assert.equal(fs.statSync(draftsRoot).mode & 0o777, 0o700);
+    for (const { file } of draftsOnDisk()) {
+      assert.equal(fs.statSync(file).mode & 0o777, 0o600, file);
+      assert.equal(fs.statSync(path.dirname(file)).mode & 0o777, 0o700);
+    }
+  });
+
+  it("brings the unsaved document back after the web view's process dies", async () => {
+    const program = programPid(MARK, process.env[MARK]);
+    assert.ok(program, "the program's process");
+    const web = webProcessPid(program);
+    assert.ok(web, "the web process");
+    process.kill(web, "SIGKILL");
+    // The host reloads the page in a new web process, which restores the draft.
+    await waitFor(() => webProcessPid(program) !== undefined && webProcessPid(program) !== web, {
+      what: "a new web process",
+      timeoutMs: 30000,
+    });
+    await ready();
+    await waitFor(async () => (await editorText()) === "texto que no se pierde", { what: "the restored text", timeoutMs: 10000 });
+    assert.equal(programPid(MARK, process.env[MARK]), program, "the program itself kept running");
+  });
+});

@@ -1,0 +1,3 @@
+export { useDraftSession, confirmSave, discardAllDrafts, pageDraftSession } from "./useDraftSession";
+export type { DiskMark } from "./disk";
+export { OverwriteDialog } from "./OverwriteDialog";
