@@ -40,15 +40,20 @@ describe("drafts in the program", () => {
     for (const value of text) actions.push({ type: "keyDown", value }, { type: "keyUp", value });
     await app.session.request("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
   };
-  const ready = () =>
-    waitFor(() => app.session.execute(`return document.documentElement.dataset.drafts === "ready" && !!document.querySelector(".cm-content")`), {
+  const ready = async () => {
+    await waitFor(() => app.session.execute(`return document.documentElement.dataset.drafts === "ready"`), {
       what: "the drafts session",
       timeoutMs: 30000,
     });
+  };
+  const editorShown = () =>
+    waitFor(() => app.session.execute(`return !!document.querySelector(".cm-content")`), { what: "the editor", timeoutMs: 10000 });
 
   before(async () => {
     app = await startPlumeta();
     await ready();
+    await app.session.click(await app.session.find(".tab-row__new"));
+    await editorShown();
   });
   after(async () => {
     await app?.stop();
@@ -74,14 +79,24 @@ describe("drafts in the program", () => {
     assert.ok(program, "the program's process");
     const web = webProcessPid(program);
     assert.ok(web, "the web process");
+    const before = draftsOnDisk().find((d) => d.text.includes("texto que no se pierde"));
+    const inode = fs.statSync(before.file).ino;
     process.kill(web, "SIGKILL");
-    // The host reloads the page in a new web process, which restores the draft.
+    // The host loads the page again in a new web process; the page restores
+    // the document from its draft and, keeping it, writes the draft anew.
+    // (The automation session dies with the old web process, so the disk is
+    // what shows it.)
     await waitFor(() => webProcessPid(program) !== undefined && webProcessPid(program) !== web, {
       what: "a new web process",
       timeoutMs: 30000,
     });
-    await ready();
-    await waitFor(async () => (await editorText()) === "texto que no se pierde", { what: "the restored text", timeoutMs: 10000 });
+    await waitFor(
+      () => {
+        const now = draftsOnDisk().find((d) => d.file === before.file);
+        return now !== undefined && fs.statSync(now.file).ino !== inode && now.text.includes("texto que no se pierde");
+      },
+      { what: "the draft written again by the restored page", timeoutMs: 30000 },
+    );
     assert.equal(programPid(MARK, process.env[MARK]), program, "the program itself kept running");
   });
 });

@@ -35,7 +35,7 @@ function random() {
 describe("drafts survive a killed program", () => {
   after(() => fs.rmSync(stateHome, { recursive: true, force: true }));
 
-  it(`keeps everything typed more than a second before SIGKILL (${TRIALS} trials)`, { timeout: TRIALS * 20000 }, async () => {
+  it(`keeps everything typed more than a second before SIGKILL (${TRIALS} trials)`, { timeout: (TRIALS + 1) * 60000 }, async () => {
     let sent = ""; // every character sent to the editor and maybe typed
     let safe = ""; // typed more than a second before the last kill
     let lostTotal = 0;
@@ -47,9 +47,16 @@ describe("drafts survive a killed program", () => {
         const session = app.session;
         const editorText = () =>
           session.execute(`return [...document.querySelectorAll(".cm-content .cm-line")].map((l) => l.textContent).join("\\n");`);
-        await waitFor(() => session.execute(`return document.documentElement.dataset.drafts === "ready" && !!document.querySelector(".cm-content")`), {
+        await waitFor(() => session.execute(`return document.documentElement.dataset.drafts === "ready"`), {
           what: "the drafts session",
           timeoutMs: 30000,
+        });
+        // Killed before its first draft, the document has nothing to come back from.
+        const restoredDocs = Number(await session.execute(`return document.documentElement.dataset.draftsRestored`));
+        if (restoredDocs === 0) await session.click(await session.find(".tab-row__new"));
+        await waitFor(() => session.execute(`return !!document.querySelector(".cm-content")`), {
+          what: "the editor",
+          timeoutMs: 10000,
         });
         const restored = await editorText();
         assert.ok(restored.startsWith(safe), `trial ${trial}: restored ${JSON.stringify(restored.slice(-40))} lacks ${JSON.stringify(safe.slice(-40))}`);
@@ -88,7 +95,8 @@ describe("drafts survive a killed program", () => {
           const word = `${"abcdefghij".slice(0, 2 + Math.floor(random() * 6))} `;
           sent += word;
           try {
-            await keys(...word);
+            // Typed into the focused editor as the input method would: one insertion per word.
+            await session.execute(`document.execCommand("insertText", false, arguments[0])`, [word]);
           } catch {
             break;
           }

@@ -61,13 +61,18 @@ export function pageDraftSession(): Promise<DraftSession> {
   return session;
 }
 
+// Without a host (the UI alone in a browser or under test) there is nothing to keep drafts in.
+const hostPresent = () => typeof window !== "undefined" && !!window.webkit?.messageHandlers?.plumeta;
+
 /** Before a save overwrites a file: false when the user kept both versions. */
 export async function confirmSave(docId: string): Promise<boolean> {
+  if (!hostPresent()) return true;
   return (await pageDraftSession()).disk.confirmSave(docId);
 }
 
 /** The user closes without saving: every draft goes. */
 export async function discardAllDrafts(): Promise<void> {
+  if (!hostPresent()) return;
   await (await pageDraftSession()).discardAll();
 }
 
@@ -85,13 +90,13 @@ export function useDraftSession(setStatus: (text: string) => void): DraftSession
   const [, setMarks] = useState(0);
 
   useEffect(() => {
-    // Without a host (the UI alone in a browser or under test) there is nothing to keep drafts in.
-    if (typeof window === "undefined" || !window.webkit?.messageHandlers?.plumeta) return;
+    if (!hostPresent()) return;
     let unsubscribe: (() => void) | null = null;
     let live = true;
     void pageDraftSession().then((s) => {
       // Tells whoever watches the page (the fault trials) that restoring is over.
       document.documentElement.dataset.drafts = "ready";
+      document.documentElement.dataset.draftsRestored = String(s.restore?.restored ?? 0);
       if (!live) return;
       setTracker(s);
       unsubscribe = s.disk.subscribe(() => setMarks((n) => n + 1));

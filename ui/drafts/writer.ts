@@ -15,8 +15,8 @@ import type { EditorGroupsStore } from "../groups/editorGroups";
 import type { DraftsHost } from "./host";
 import { LAYOUT_ID, type DocDraft, type LayoutDraft, type TabRef } from "./records";
 
-export const QUIET_MS = 250;
-export const MAX_WAIT_MS = 500;
+export const QUIET_MS = 200;
+export const MAX_WAIT_MS = 400;
 export const VIEW_WAIT_MS = 3000;
 
 export interface Timers {

@@ -9,6 +9,7 @@ import type { ViewStateReport } from "../editor/MarkdownEditor";
 import { EditorGroupsView } from "../editing/EditorGroupsView";
 import { TabStrip } from "../editing/TabStrip";
 import { createViewHandleRegistry } from "../editing/viewHandles";
+import { useDraftSession } from "../drafts";
 import { useEditorGroups } from "../groups/useEditorGroups";
 import { resetZoom, updateSettings, zoomIn, zoomOut } from "../settings/settings";
 import { useSettings } from "../settings/useSettings";
@@ -42,6 +43,7 @@ export function App() {
   const workspace = useWorkspace();
   const windowClose = useWindowClose();
   useLaunchedFiles(workspace.openPath);
+  const drafts = useDraftSession(workspace.setStatus);
   const [explorerShown, setExplorerShown] = useState(true);
   const [preferencesOpen, setPreferencesOpen] = useState(false);
   const [handles] = useState(createViewHandleRegistry);
@@ -228,6 +230,7 @@ export function App() {
         onExportHtml={exportFromPreferences}
         onOpenPrint={printFromPreferences}
       />
+      {drafts.dialog}
     </div>
   );
 }

@@ -4,6 +4,7 @@
 
 import { useEffect, useMemo, useSyncExternalStore } from "react";
 import { documentStore } from "../documents/documentStore";
+import { confirmSave, discardAllDrafts } from "../drafts";
 import { getEditorGroups } from "../groups/useEditorGroups";
 import * as host from "../host";
 import { getSettings } from "../settings/settings";
@@ -33,6 +34,7 @@ export function getWorkspace(): Workspace {
       documents: documentStore,
       groups: getEditorGroups(),
       confirmClose: () => getSettings().confirmClose,
+      beforeOverwrite: confirmSave,
     });
   }
   return pageWorkspace;
@@ -68,6 +70,7 @@ export function getWindowCloseGuard(): WindowCloseGuard {
       documents: documentStore,
       confirmClose: () => getSettings().confirmClose,
       host: hostForWindowClose,
+      discardDrafts: discardAllDrafts,
     });
   }
   return pageWindowClose;

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { createDocumentStore } from "../documents/store";
 import { createWindowCloseGuard, windowCloseDescription } from "./windowClose";
 
-function setUp(dirtyDocs: number, cleanDocs: number, confirmClose: boolean) {
+function setUp(dirtyDocs: number, cleanDocs: number, confirmClose: boolean, discardDrafts?: () => Promise<void>) {
   const documents = createDocumentStore();
   for (let i = 0; i < dirtyDocs; i += 1) documents.updateContents(documents.openDocument(`/w/d${i}.md`, ""), "x");
   for (let i = 0; i < cleanDocs; i += 1) documents.openDocument(`/w/c${i}.md`, "");
@@ -11,6 +11,7 @@ function setUp(dirtyDocs: number, cleanDocs: number, confirmClose: boolean) {
   const guard = createWindowCloseGuard({
     documents,
     confirmClose: () => confirmClose,
+    discardDrafts,
     host: {
       answer: async (close) => {
         answers.push(close);
@@ -55,6 +56,23 @@ describe("the window close request", () => {
     t.guard.confirm();
     expect(t.answers).toEqual([false, false, true]);
     expect(t.guard.getPending()).toBeNull();
+  });
+
+  it("closing without saving removes the drafts before the window closes", async () => {
+    const steps: string[] = [];
+    let finish: () => void = () => undefined;
+    const t = setUp(1, 0, true, () => {
+      steps.push("discard");
+      return new Promise<void>((resolve) => (finish = resolve));
+    });
+    await t.guard.start();
+    t.request();
+    t.guard.confirm();
+    expect(steps).toEqual(["discard"]);
+    expect(t.answers).toEqual([false]);
+    finish();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(t.answers).toEqual([false, true]);
   });
 
   it("a document saved while the question is open is counted at the next request", async () => {

@@ -55,6 +55,8 @@ export function createWindowCloseGuard(deps: {
   documents: DocumentStore;
   confirmClose(): boolean;
   host: WindowCloseHost;
+  /** Removes the drafts of the unsaved documents the user chose to lose. */
+  discardDrafts?(): Promise<void>;
 }): WindowCloseGuard {
   let pending: PendingWindowClose | null = null;
   let listeners: ReadonlyArray<{ readonly call: () => void }> = [];
@@ -95,7 +97,12 @@ export function createWindowCloseGuard(deps: {
     confirm() {
       if (pending === null) return;
       setPending(null);
-      answer(true);
+      if (deps.discardDrafts === undefined) {
+        answer(true);
+        return;
+      }
+      // The window closes once the drafts are gone, or failed to go.
+      void deps.discardDrafts().catch(() => undefined).then(() => answer(true));
     },
     cancel() {
       setPending(null);

@@ -7,12 +7,18 @@ import { createWorkspace, MARKDOWN_FILTER, type WorkspaceHost } from "./workspac
 
 const file = (path: string): TreeNode => ({ name: path.split("/").pop() ?? path, path, isDir: false, children: [] });
 
-function setUp(options: { confirmClose?: boolean } = {}) {
+function setUp(options: { confirmClose?: boolean; beforeOverwrite?: (docId: string) => Promise<boolean> } = {}) {
   const host = recordingHost();
   const documents = createDocumentStore();
   const groups = createEditorGroups(documents, "split");
   let confirmClose = options.confirmClose ?? true;
-  const workspace = createWorkspace({ host, documents, groups, confirmClose: () => confirmClose });
+  const workspace = createWorkspace({
+    host,
+    documents,
+    groups,
+    confirmClose: () => confirmClose,
+    beforeOverwrite: options.beforeOverwrite,
+  });
   const docs = () => documents.snapshot().docs;
   const doc = (path: string) => docs().find((d) => d.path === path);
   const focused = () => {
@@ -301,6 +307,25 @@ describe("saving", () => {
     expect(t.host.disk.get("/w/a.md")).toBe("dos");
     expect(t.doc("/w/a.md")?.dirty).toBe(false);
     expect(t.workspace.getState()).toMatchObject({ status: "Guardado: /w/a.md", recents });
+  });
+
+  it.each([
+    { answer: true, written: "dos", dirty: false },
+    { answer: false, written: "uno", dirty: true },
+  ])("asks before replacing the file first; answer $answer leaves $written on disk", async ({ answer, written, dirty }) => {
+    const asked: string[] = [];
+    const t = setUp({
+      beforeOverwrite: async (docId) => {
+        asked.push(docId);
+        return answer;
+      },
+    });
+    const a = await t.open("/w/a.md", "uno");
+    t.documents.updateContents(a, "dos");
+    await t.workspace.handleSave();
+    expect(asked).toEqual([a]);
+    expect(t.host.disk.get("/w/a.md")).toBe(written);
+    expect(t.doc("/w/a.md")?.dirty).toBe(dirty);
   });
 
   it("without a focused document does nothing", async () => {

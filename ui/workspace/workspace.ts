@@ -75,6 +75,8 @@ export interface WorkspaceDeps {
   groups: WorkspaceGroups;
   /** The `confirmClose` setting as it is now. */
   confirmClose(): boolean;
+  /** Before a save replaces a file: false when the file changed on disk and the user kept both versions. */
+  beforeOverwrite?(docId: string): Promise<boolean>;
 }
 
 const INITIAL_STATE: WorkspaceState = Object.freeze({
@@ -186,6 +188,7 @@ export function createWorkspace(deps: WorkspaceDeps): Workspace {
   }
 
   async function saveToFile(id: string, path: string, contents: string): Promise<void> {
+    if (deps.beforeOverwrite !== undefined && !(await deps.beforeOverwrite(id))) return;
     await host.writeFile(path, contents);
     // Edits made while the file was written keep the document dirty: it is
     // clean only when its contents are what the file now holds.
