@@ -4,7 +4,7 @@ import { createDocumentStore, type DocumentStore } from "../documents/store";
 import { createEditorGroups, type EditorGroupsStore } from "../groups/editorGroups";
 import { createFakeHost, type FakeHost } from "./fakeHost";
 import { LAYOUT_ID } from "./records";
-import { createDraftWriter, VIEW_WAIT_MS, type DraftWriter } from "./writer";
+import { createDraftWriter, MAX_WAIT_MS, VIEW_WAIT_MS, type DraftWriter } from "./writer";
 
 let host: FakeHost;
 let documents: DocumentStore;
@@ -39,8 +39,9 @@ async function advance(ms: number) {
 describe("draft scheduling", () => {
   it.each([
     // A pause longer than the quiet wait writes; typing without pauses does not.
-    { name: "steady typing", interval: 50, keys: 60, maxSaves: 6 },
-    { name: "fast typing", interval: 10, keys: 200, maxSaves: 4 },
+    // Typing without pauses writes once per longest wait.
+    { name: "steady typing", interval: 50, keys: 60, maxSaves: Math.ceil(3000 / MAX_WAIT_MS) + 1 },
+    { name: "fast typing", interval: 10, keys: 200, maxSaves: Math.ceil(2000 / MAX_WAIT_MS) + 1 },
     { name: "slow typing", interval: 400, keys: 10, maxSaves: 10 },
     { name: "bursts", interval: 0, keys: 30, maxSaves: 3 },
   ])("$name: at most $maxSaves writes, never more than a second behind", async ({ interval, keys, maxSaves }) => {
