@@ -70,7 +70,10 @@ describe("drafts survive a killed program", () => {
         sent = restored;
         safe = restored;
 
-        await session.click(await session.find(".cm-content"));
+        await waitFor(() => session.execute(`const c = document.querySelector(".cm-content"); c?.focus(); return document.activeElement === c`), {
+          what: "the editor's focus",
+          timeoutMs: 10000,
+        });
         const keys = async (...chords) => {
           const actions = [];
           for (const chord of chords) {
