@@ -11,7 +11,10 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cctype>
+#include <filesystem>
 #include <optional>
+#include <vector>
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -25,7 +28,6 @@ extern char** environ;
 namespace plumeta::office {
 namespace {
 
-constexpr std::string_view kConverter = "textutil";
 constexpr int kNameAttempts = 100;
 
 std::string temp_dir() {
@@ -66,12 +68,14 @@ struct Finished {
   std::string error_output;
 };
 
-// Runs the converter with exactly its five arguments, found through PATH and
-// started directly (no shell), with empty standard input and both output
-// streams captured. Answers the error text when it cannot be started.
-std::optional<std::string> run_converter(const std::string& format, const std::string& target,
-                                         const std::string& input, Finished& finished) {
-  if (target.find('\0') != std::string::npos) return std::string(files::kNulInPathText);
+// Runs `program` with `argv` (argv[0] included), started directly (no
+// shell), with empty standard input and both output streams captured.
+// Answers the error text when it cannot be started.
+std::optional<std::string> run_converter(const std::string& program, std::vector<std::string> argv,
+                                         Finished& finished) {
+  for (const std::string& arg : argv) {
+    if (arg.find('\0') != std::string::npos) return std::string(files::kNulInPathText);
+  }
   std::array<int, 2> out{-1, -1};
   std::array<int, 2> err{-1, -1};
   if (pipe2(out.data(), O_CLOEXEC) != 0) return files::os_error_text(errno);
@@ -99,16 +103,11 @@ std::optional<std::string> run_converter(const std::string& format, const std::s
   posix_spawnattr_setsigmask(&attributes, &no_mask);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-  std::string program(kConverter);
-  std::string convert_flag = "-convert";
-  std::string output_flag = "-output";
-  std::string format_arg = format;
-  std::string target_arg = target;
-  std::string input_arg = input;
-  char* argv[] = {program.data(),    convert_flag.data(), format_arg.data(), output_flag.data(),
-                  target_arg.data(), input_arg.data(),    nullptr};
+  std::vector<char*> pointers;
+  for (std::string& arg : argv) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
   pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv, environ);
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, pointers.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   close(out[1]);
@@ -186,7 +185,7 @@ std::string export_file_name(long pid, std::chrono::system_clock::time_point now
   return "plumeta-export-" + std::to_string(pid) + "-" + std::to_string(nanos > 0 ? nanos : 0) + ".html";
 }
 
-std::string converter_detail(std::string_view error_output) {
+std::string converter_detail(std::string_view error_output, std::string_view converter) {
   std::string_view rest = error_output;
   for (;;) {
     const auto newline = rest.find('\n');
@@ -196,32 +195,191 @@ std::string converter_detail(std::string_view error_output) {
     if (newline == std::string_view::npos) break;
     rest.remove_prefix(newline + 1);
   }
-  return "textutil no dio detalles";
+  return std::string(converter) + " no dio detalles";
 }
 
-bridge::Outcome convert_to_office_command(const bridge::Args& args) {
-  const std::string html(args["html"]);
-  const std::string format(args["format"]);
-  const std::string target(args["target"]);
+std::optional<std::string> find_program(std::string_view name) {
+  const char* search = std::getenv("PATH");
+  std::string_view rest = search != nullptr ? search : "/bin:/usr/bin";
+  while (true) {
+    const auto colon = rest.find(':');
+    const std::string_view dir = rest.substr(0, colon);
+    // An empty entry would mean the current folder; a converter is never taken from there.
+    if (!dir.empty()) {
+      std::string candidate(dir);
+      if (candidate.back() != '/') candidate += '/';
+      candidate += name;
+      struct stat info{};
+      if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0) {
+        return candidate;
+      }
+    }
+    if (colon == std::string_view::npos) return std::nullopt;
+    rest.remove_prefix(colon + 1);
+  }
+}
+
+std::optional<ConverterChoice> choose_converter(std::string_view format) {
+  struct Candidate {
+    std::string_view name;
+    ConverterKind kind;
+  };
+  static constexpr Candidate kCandidates[] = {
+      {"textutil", ConverterKind::textutil},
+      {"pandoc", ConverterKind::pandoc},
+      {"soffice", ConverterKind::libreoffice},
+      {"libreoffice", ConverterKind::libreoffice},
+  };
+  for (const Candidate& candidate : kCandidates) {
+    // pandoc writes docx and odt, not the old binary Word format.
+    if (candidate.kind == ConverterKind::pandoc && format == "doc") continue;
+    if (auto path = find_program(candidate.name)) {
+      return ConverterChoice{candidate.kind, std::string(candidate.name), std::move(*path)};
+    }
+  }
+  return std::nullopt;
+}
+
+std::string no_converter_message(std::string_view format) {
+  return "no se encontró ningún programa para convertir a " + std::string(format) +
+         (format == "doc" ? ": instala LibreOffice" : ": instala pandoc o LibreOffice");
+}
+
+namespace {
+
+// "file://" URL of an absolute path, every byte outside the unreserved set
+// and "/" percent-encoded.
+std::string file_url(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (const unsigned char c : path) {
+    if (std::isalnum(c) != 0 || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+      url += static_cast<char>(c);
+    } else {
+      url += '%';
+      url += kHex[c >> 4];
+      url += kHex[c & 15];
+    }
+  }
+  return url;
+}
+
+std::string_view libreoffice_filter(std::string_view format) {
+  if (format == "doc") return "doc:MS Word 97";
+  if (format == "docx") return "docx:MS Word 2007 XML";
+  return "odt:writer8";
+}
+
+// Moves LibreOffice's result to the target: a rename, or a copy across file systems.
+std::optional<std::string> move_result(const std::string& from, const std::string& to) {
+  if (rename(from.c_str(), to.c_str()) == 0) return std::nullopt;
+  if (errno != EXDEV) return files::os_error_text(errno);
+  std::error_code error;
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+  if (error) return files::os_error_text(error.value());
+  return std::nullopt;
+}
+
+// Runs LibreOffice headless in a private folder (its own user profile, so it
+// never hands the work to a running office suite) and moves its output to
+// the target. The folder is removed afterwards.
+std::optional<std::string> run_libreoffice(const ConverterChoice& converter, const std::string& format,
+                                           const std::string& target, const std::string& input,
+                                           Finished& finished) {
+  std::string work = temp_dir();
+  if (work.back() != '/') work += '/';
+  work += "plumeta-office-XXXXXX";
+  if (mkdtemp(work.data()) == nullptr) return files::os_error_text(errno);
+  auto not_started = run_converter(converter.path,
+                                   {converter.name, "--headless", "--norestore", "--nolockcheck",
+                                    "-env:UserInstallation=" + file_url(work + "/profile"),
+                                    "--infilter=HTML (StarWriter)", "--convert-to",
+                                    std::string(libreoffice_filter(format)), "--outdir", work, input},
+                                   finished);
+  if (!not_started && WIFEXITED(finished.status) && WEXITSTATUS(finished.status) == 0) {
+    const std::string stem = input.substr(input.rfind('/') + 1, input.rfind('.') - input.rfind('/') - 1);
+    const std::string produced = work + "/" + stem + "." + format;
+    if (non_empty_file(produced)) {
+      if (auto failed = move_result(produced, target)) finished.error_output = *failed + "\n" + finished.error_output;
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(work, ignored);
+  return not_started;
+}
+
+}  // namespace
+
+std::string with_task_marks(std::string_view html) {
+  // The two checkboxes the renderer writes for task items; raw HTML typed in
+  // a document is escaped, so nothing else can look like them.
+  static constexpr std::string_view kChecked =
+      R"(<input class="task-list-item-checkbox" checked="" disabled="" type="checkbox">)";
+  static constexpr std::string_view kUnchecked =
+      R"(<input class="task-list-item-checkbox" disabled="" type="checkbox">)";
+  std::string out;
+  out.reserve(html.size());
+  while (!html.empty()) {
+    const auto at = html.find("<input class=\"task-list-item-checkbox\"");
+    out.append(html.substr(0, at));
+    if (at == std::string_view::npos) break;
+    html.remove_prefix(at);
+    if (html.starts_with(kChecked)) {
+      out += "\u2612";
+      html.remove_prefix(kChecked.size());
+    } else if (html.starts_with(kUnchecked)) {
+      out += "\u2610";
+      html.remove_prefix(kUnchecked.size());
+    } else {
+      out += html.front();
+      html.remove_prefix(1);
+    }
+  }
+  return out;
+}
+
+bridge::Outcome convert_to_office(const std::string& html, const std::string& format, const std::string& target) {
   if (format != "doc" && format != "docx" && format != "odt") {
     return bridge::Outcome::failure("formato no soportado: " + format + " (usa doc, docx u odt)");
   }
   const auto parent = files::parent_directory(target);
   if (!parent || parent->empty()) return bridge::Outcome::failure(std::string(files::kNoParentText));
+  const auto converter = choose_converter(format);
+  if (!converter) return bridge::Outcome::failure(no_converter_message(format));
 
   std::string input;
-  if (auto failure = write_export_file(html, input)) {
+  // pandoc's HTML reader drops form controls, and with them whether a task is done.
+  const std::string marked = converter->kind == ConverterKind::pandoc ? with_task_marks(html) : std::string();
+  if (auto failure = write_export_file(converter->kind == ConverterKind::pandoc ? marked : html, input)) {
     return bridge::Outcome::failure("no se pudo preparar la conversión: " + failure->text());
   }
   Finished finished;
-  const auto not_started = run_converter(format, target, input, finished);
+  std::optional<std::string> not_started;
+  switch (converter->kind) {
+    case ConverterKind::textutil:
+      not_started = run_converter(converter->path, {converter->name, "-convert", format, "-output", target, input},
+                                  finished);
+      break;
+    case ConverterKind::pandoc:
+      not_started = run_converter(converter->path,
+                                  {converter->name, "--from=html", "--to=" + format, "--output=" + target, input},
+                                  finished);
+      break;
+    case ConverterKind::libreoffice:
+      not_started = run_libreoffice(*converter, format, target, input, finished);
+      break;
+  }
   unlink(input.c_str());
-  if (not_started) return bridge::Outcome::failure("no se pudo ejecutar textutil: " + *not_started);
+  if (not_started) return bridge::Outcome::failure("no se pudo ejecutar " + converter->name + ": " + *not_started);
   if (WIFEXITED(finished.status) && WEXITSTATUS(finished.status) == 0 && non_empty_file(target)) {
     return bridge::Outcome::success(target);
   }
   return bridge::Outcome::failure("no se pudo convertir a " + format + ": " +
-                                  converter_detail(finished.error_output));
+                                  converter_detail(finished.error_output, converter->name));
+}
+
+bridge::Outcome convert_to_office_command(const bridge::Args& args) {
+  return convert_to_office(std::string(args["html"]), std::string(args["format"]), std::string(args["target"]));
 }
 
 }  // namespace plumeta::office

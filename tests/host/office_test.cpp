@@ -1,12 +1,17 @@
-// Office conversion with a stand-in "textutil" first on the program search
-// path: the checks before it runs, how it is started, how its outcome is read,
-// and that no temporary export file is left behind.
+// Office conversion with stand-in converters as the only programs on the
+// search path: which converter is chosen, the checks before it runs, how it is
+// started, how its outcome is read, and that no temporary export file is left
+// behind. At the end, a round trip through the real pandoc when installed.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "app/commands.h"
@@ -41,7 +46,7 @@ class OfficeConversion : public ::testing::Test {
       : bin_(dir_ / "bin"),
         tmp_(dir_ / "tmp"),
         out_(dir_ / "salida"),
-        path_("PATH", bin_ + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")),
+        path_("PATH", bin_),
         tmpdir_("TMPDIR", tmp_) {}
 
   void SetUp() override {
@@ -50,16 +55,24 @@ class OfficeConversion : public ::testing::Test {
     test::make_dir(out_);
   }
 
-  // The stand-in records its arguments, one per line, its standard input and
-  // the mode of the file it is given, then runs `body`.
+  // The stand-in "textutil" records its arguments, one per line, its
+  // standard input and the mode of the file it is given, then runs `body`.
   void install_converter(const std::string& body) {
+    install_program("textutil", "stat -c %a \"$5\" > '" + dir_ / "mode" + "'\n"
+                                "cp \"$5\" '" + dir_ / "input" + "'\n" + body);
+  }
+
+  // A stand-in program named `name` in the search path's only folder: it
+  // records its name and arguments, one per line, and its standard input,
+  // then runs `body` with the usual tools at hand.
+  void install_program(const std::string& name, const std::string& body) {
     const std::string script = "#!/bin/sh\n"
+                               "PATH=/usr/bin:/bin\n"
+                               "echo \"$(basename \"$0\")\" >> '" + dir_ / "ran" + "'\n"
                                "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + dir_ / "args" + "'\n"
-                               "cat > '" + dir_ / "stdin" + "'\n"
-                               "stat -c %a \"$5\" > '" + dir_ / "mode" + "'\n"
-                               "cp \"$5\" '" + dir_ / "input" + "'\n" + body + "\n";
-    test::write_bytes(bin_ + "/textutil", script);
-    test::set_mode(bin_ + "/textutil", 0755);
+                               "cat > '" + dir_ / "stdin" + "'\n" + body + "\n";
+    test::write_bytes(bin_ + "/" + name, script);
+    test::set_mode(bin_ + "/" + name, 0755);
   }
 
   static bridge::Reply convert(const std::string& html, const std::string& format, const std::string& target) {
@@ -169,11 +182,173 @@ TEST_F(OfficeConversion, ChecksBeforeRunning) {
   EXPECT_EQ(test::list_names(out_), std::vector<std::string>{});
 }
 
-TEST_F(OfficeConversion, MissingConverter) {
-  ScopedEnv path("PATH", dir_ / "vacio");
-  for (const char* format : {"doc", "docx", "odt"}) {
+TEST_F(OfficeConversion, NoConverterNamesWhatToInstall) {
+  // A file that is not executable and a folder do not count as converters.
+  test::write_bytes(bin_ + "/pandoc", "#!/bin/sh\n");
+  test::make_dir(bin_ + "/soffice");
+  const std::pair<const char*, const char*> cases[] = {
+      {"doc", "no se encontró ningún programa para convertir a doc: instala LibreOffice"},
+      {"docx", "no se encontró ningún programa para convertir a docx: instala pandoc o LibreOffice"},
+      {"odt", "no se encontró ningún programa para convertir a odt: instala pandoc o LibreOffice"},
+  };
+  for (const auto& [format, message] : cases) {
     const auto reply = convert("<p>x</p>", format, out_ + "/a." + format);
-    EXPECT_EQ(reply.json, nlohmann::json("no se pudo ejecutar textutil: No such file or directory (os error 2)").dump());
+    EXPECT_EQ(reply.json, nlohmann::json(message).dump()) << format;
+  }
+  EXPECT_EQ(test::list_names(out_), std::vector<std::string>{});
+}
+
+// What each stand-in does to succeed, given the arguments it is started with.
+const std::map<std::string, std::string> kSucceeds = {
+    {"textutil", "cp \"$5\" \"$4\""},
+    {"pandoc", "cp \"$4\" \"${3#--output=}\""},
+    {"soffice", "cp \"${10}\" \"$9/$(basename \"${10}\" .html).${7%%:*}\""},
+    {"libreoffice", "cp \"${10}\" \"$9/$(basename \"${10}\" .html).${7%%:*}\""},
+};
+
+struct OrderCase {
+  std::vector<std::string> installed;
+  std::string format;
+  std::string used;  // the converter that must run; empty when none
+};
+
+class ConverterOrder : public OfficeConversion, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(ConverterOrder, TakesTheFirstInstalled) {
+  for (const std::string& name : GetParam().installed) install_program(name, kSucceeds.at(name));
+  const std::string target = out_ + "/informe." + GetParam().format;
+  const auto reply = convert("<p>Hola</p>", GetParam().format, target);
+  if (GetParam().used.empty()) {
+    EXPECT_FALSE(reply.ok) << reply.json;
+    EXPECT_FALSE(test::exists(dir_ / "ran"));
+    return;
+  }
+  EXPECT_TRUE(reply.ok) << reply.json;
+  EXPECT_EQ(test::read_bytes(dir_ / "ran"), GetParam().used + "\n");
+  EXPECT_EQ(test::read_bytes(target), "<p>Hola</p>");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OfficeConversion, ConverterOrder,
+    ::testing::Values(OrderCase{{"textutil", "pandoc", "soffice", "libreoffice"}, "docx", "textutil"},
+                      OrderCase{{"pandoc", "soffice", "libreoffice"}, "docx", "pandoc"},
+                      OrderCase{{"pandoc", "soffice"}, "odt", "pandoc"},
+                      OrderCase{{"soffice", "libreoffice"}, "odt", "soffice"},
+                      OrderCase{{"libreoffice"}, "docx", "libreoffice"},
+                      OrderCase{{"pandoc", "libreoffice"}, "doc", "libreoffice"},
+                      OrderCase{{"textutil", "pandoc"}, "doc", "textutil"},
+                      OrderCase{{"pandoc"}, "doc", ""}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(OfficeConversion, StartsPandocWithHtmlInAndTheFormatOut) {
+  install_program("pandoc", kSucceeds.at("pandoc"));
+  const std::string target = out_ + "/$(touch pwned) informe.odt";
+  ASSERT_TRUE(convert("<p>x</p>", "odt", target).ok);
+  const std::string args = test::read_bytes(dir_ / "args");
+  const std::string input = args.substr(args.rfind('\n', args.size() - 2) + 1);
+  EXPECT_EQ(args, "--from=html\n--to=odt\n--output=" + target + "\n" + input);
+  EXPECT_TRUE(input.starts_with(tmp_ + "/plumeta-export-")) << input;
+  EXPECT_EQ(test::read_bytes(dir_ / "stdin"), "");
+  EXPECT_FALSE(test::exists(out_ + "/pwned"));
+}
+
+TEST_F(OfficeConversion, PandocSeesTaskMarksInPlaceOfCheckboxes) {
+  install_program("pandoc", kSucceeds.at("pandoc"));
+  const std::string html =
+      R"(<li class="task-list-item"><input class="task-list-item-checkbox" disabled="" type="checkbox"> a</li>)"
+      R"(<li class="task-list-item"><input class="task-list-item-checkbox" checked="" disabled="" type="checkbox"> b</li>)";
+  ASSERT_TRUE(convert(html, "docx", out_ + "/t.docx").ok);
+  EXPECT_EQ(test::read_bytes(out_ + "/t.docx"),
+            "<li class=\"task-list-item\">\u2610 a</li><li class=\"task-list-item\">\u2612 b</li>");
+}
+
+TEST(OfficeTaskMarks, OnlyTheRenderersCheckboxesChange) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"<p>sin tareas</p>", "<p>sin tareas</p>"},
+      {R"(<input class="task-list-item-checkbox" checked="" disabled="" type="checkbox">)", "\u2612"},
+      {R"(x<input class="task-list-item-checkbox" disabled="" type="checkbox">y)", "x\u2610y"},
+      {R"(<input class="task-list-item-checkbox" type="text">)", R"(<input class="task-list-item-checkbox" type="text">)"},
+      {R"(<input class="task-list-item-checkbox")", R"(<input class="task-list-item-checkbox")"},
+      {"&lt;input class=&quot;task-list-item-checkbox&quot;&gt;", "&lt;input class=&quot;task-list-item-checkbox&quot;&gt;"},
+  };
+  for (const auto& [html, expected] : cases) EXPECT_EQ(with_task_marks(html), expected) << html;
+}
+
+TEST_F(OfficeConversion, StartsLibreOfficeHeadlessInAPrivateFolder) {
+  install_program("soffice", kSucceeds.at("soffice") + "\nls -a \"$9\" > '" + dir_ / "work" + "'");
+  const std::string target = out_ + "/informe final.docx";
+  const auto reply = convert("<p>x</p>", "docx", target);
+  ASSERT_TRUE(reply.ok) << reply.json;
+  EXPECT_EQ(test::read_bytes(target), "<p>x</p>");
+
+  const std::string args = test::read_bytes(dir_ / "args");
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = args.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(args.substr(start, end - start));
+  }
+  ASSERT_EQ(lines.size(), 10u) << args;
+  const std::string work = lines[8];
+  EXPECT_TRUE(work.starts_with(tmp_ + "/plumeta-office-")) << work;
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
+            (std::vector<std::string>{"--headless", "--norestore", "--nolockcheck"}));
+  EXPECT_EQ(lines[3], "-env:UserInstallation=file://" + work + "/profile");
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.begin() + 8),
+            (std::vector<std::string>{"--infilter=HTML (StarWriter)", "--convert-to", "docx:MS Word 2007 XML",
+                                      "--outdir"}));
+  EXPECT_TRUE(lines[9].starts_with(tmp_ + "/plumeta-export-")) << lines[9];
+  // The private folder held nothing but the result, and is gone (TearDown).
+  const std::string produced = lines[9].substr(lines[9].rfind('/') + 1, lines[9].size() - lines[9].rfind('/') - 6);
+  EXPECT_EQ(test::read_bytes(dir_ / "work"), ".\n..\n" + produced + ".docx\n");
+}
+
+TEST_F(OfficeConversion, FailuresNameTheConverterUsed) {
+  struct Case {
+    std::string program, body, format, message;
+  };
+  const Case cases[] = {
+      {"pandoc", "exit 1", "docx", "no se pudo convertir a docx: pandoc no dio detalles"},
+      {"pandoc", "echo '  pandoc: no pude leer' >&2; exit 64", "odt", "no se pudo convertir a odt: pandoc: no pude leer"},
+      {"soffice", "true", "odt", "no se pudo convertir a odt: soffice no dio detalles"},
+      {"soffice", "echo 'Error: source file could not be loaded' >&2", "docx",
+       "no se pudo convertir a docx: Error: source file could not be loaded"},
+      {"libreoffice", "exit 81", "doc", "no se pudo convertir a doc: libreoffice no dio detalles"},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : {"pandoc", "soffice", "libreoffice"}) std::remove((bin_ + "/" + name).c_str());
+    install_program(c.program, c.body);
+    const auto reply = convert("<p>x</p>", c.format, out_ + "/a." + c.format);
+    EXPECT_EQ(reply.json, nlohmann::json(c.message).dump()) << c.program << " " << c.body;
+    EXPECT_EQ(test::list_names(tmp_), std::vector<std::string>{});
+  }
+}
+
+TEST_F(OfficeConversion, ConverterThatCannotStart) {
+  test::write_bytes(bin_ + "/pandoc", "#!/no/such/interpreter\n");
+  test::set_mode(bin_ + "/pandoc", 0755);
+  const auto reply = convert("<p>x</p>", "docx", out_ + "/a.docx");
+  EXPECT_EQ(reply.json, nlohmann::json("no se pudo ejecutar pandoc: No such file or directory (os error 2)").dump());
+}
+
+TEST(OfficeSearch, FindsExecutableFilesInPathOrder) {
+  TempDir dir;
+  for (const char* sub : {"a", "b", "c"}) test::make_dir(dir / sub);
+  test::write_bytes(dir / "a/conv", "x");  // not executable
+  test::write_bytes(dir / "b/conv", "x");
+  test::set_mode(dir / "b/conv", 0755);
+  test::write_bytes(dir / "c/conv", "x");
+  test::set_mode(dir / "c/conv", 0755);
+  test::ScopedCwd cwd(dir / "c");
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {dir / "a:" + dir / "b:" + dir / "c", dir / "b/conv"},
+      {dir / "c/:" + dir / "b", dir / "c/conv"},
+      {dir / "a", std::nullopt},
+      {"::" + dir / "a:", std::nullopt},  // empty entries never mean the current folder
+      {"", std::nullopt},
+  };
+  for (const auto& [search, found] : cases) {
+    ScopedEnv path("PATH", search);
+    EXPECT_EQ(find_program("conv"), found) << search;
   }
 }
 
@@ -198,6 +373,65 @@ TEST(OfficeDetail, FirstNonBlankLineTrimmed) {
   };
   for (const auto& [output, detail] : cases) EXPECT_EQ(converter_detail(output), detail) << output;
 }
+
+// The export document of tests/host/fixtures/office_roundtrip.md (the UI's
+// tests keep the two in step) through the real pandoc, read back by pandoc.
+class PandocRoundTrip : public ::testing::TestWithParam<std::string> {};
+
+std::string run_reader(const std::string& command) {
+  std::string text;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  pclose(pipe);
+  return text;
+}
+
+TEST_P(PandocRoundTrip, KeepsEveryElement) {
+  const auto pandoc = find_program("pandoc");
+  ASSERT_TRUE(pandoc) << "pandoc is not installed (scripts/deps.sh installs it)";
+  TempDir dir;
+  test::make_dir(dir / "bin");
+  ASSERT_EQ(symlink(pandoc->c_str(), (dir / "bin/pandoc").c_str()), 0);
+  const std::string format = GetParam();
+  const std::string target = dir / ("informe." + format);
+  {
+    ScopedEnv path("PATH", dir / "bin");
+    const auto reply = bridge::handle_command(
+        "convert_to_office",
+        {{"html", test::read_bytes(PLUMETA_TEST_FIXTURES "/office_roundtrip.html")}, {"format", format},
+         {"target", target}});
+    ASSERT_TRUE(reply.ok) << reply.json;
+  }
+  // Paragraphs inside list items and line breaks differ between the readers.
+  std::string html;
+  for (const char c : run_reader(*pandoc + " -f " + format + " -t html --wrap=none '" + target + "'")) {
+    if (c != '\n') html += c;
+  }
+  for (const std::string tag : {"<p>", "</p>"}) {
+    for (auto at = html.find(tag); at != std::string::npos; at = html.find(tag, at)) html.erase(at, tag.size());
+  }
+  std::vector<std::string> expected = {
+      "<h1", "Informe de prueba</h1>", "<h2", "Sección dos</h2>", "<em>énfasis</em>", "<strong>negrita</strong>",
+      "<a href=\"https://example.com/ruta\">enlace</a>",
+      // nested three levels deep
+      "<ul><li>uno<ul><li>uno punto uno<ul><li>tres niveles</li>",
+      "<ol", "primero", "segundo", "<input type=\"checkbox\" disabled=\"\" />tarea pendiente",
+      "<input type=\"checkbox\" disabled=\"\" checked=\"\" />tarea hecha", "<table",
+      "celda uno</td>", "celda dos</td>", "PYTHON", "def saluda():    return ", "hola", "Mermaid",
+      "graph TD", "Inicio--&gt;Fin"};
+  if (format == "docx") {
+    expected.insert(expected.end(), {"Columna A", "Columna B", "<pre><code>def saluda():    return"});
+  } else {
+    // pandoc's OpenDocument reader drops table header rows and reads code
+    // lines as paragraphs; the header is checked in the file's own XML.
+    EXPECT_NE(run_reader("unzip -p '" + target + "' content.xml").find("Columna A"), std::string::npos);
+  }
+  for (const std::string& piece : expected) EXPECT_NE(html.find(piece), std::string::npos) << piece << "\n" << html;
+}
+
+INSTANTIATE_TEST_SUITE_P(OfficeConversion, PandocRoundTrip, ::testing::Values("docx", "odt"));
 
 }  // namespace
 }  // namespace plumeta::office

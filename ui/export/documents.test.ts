@@ -2,12 +2,15 @@ import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { beforeAll, describe, expect, it } from "vitest";
 import { serveAssetsFromDisk } from "../render/test-wasm";
-import { renderDiagramFigure } from "../render";
+import { highlightFence, renderDiagramFigure } from "../render";
 import { buildExportStyles, buildOfficeHtml, buildStandaloneHtml, escapeTitle, stripDiagramPending } from ".";
 
-beforeAll(() => {
+beforeAll(async () => {
   serveAssetsFromDisk();
-});
+  // Load the engine and the grammar first: on a busy machine the first pass
+  // may overrun the tokenising time limit and leave a line uncoloured.
+  await Promise.all([highlightFence({ lang: "js", code: "let a = 1;\n" }, "dark"), highlightFence({ lang: "js", code: "let a = 1;\n" }, "light")]);
+}, 60_000);
 
 const fixture = (name: string) => readFileSync(resolve(__dirname, "fixtures", name), "utf8");
 const STYLES = { dark: fixture("export-styles-dark-A4.css"), light: fixture("export-styles-light-A4.css") };
@@ -132,6 +135,15 @@ describe("buildOfficeHtml", () => {
 </body>
 </html>
 `);
+  });
+
+  it("is what the host's round trip through a real converter starts from", () => {
+    // The host tests convert this fixture; it must stay the document the UI sends.
+    const fixtures = resolve(__dirname, "../../tests/host/fixtures");
+    const markdown = readFileSync(resolve(fixtures, "office_roundtrip.md"), "utf8");
+    expect(buildOfficeHtml(markdown, "Informe de prueba.md")).toBe(
+      readFileSync(resolve(fixtures, "office_roundtrip.html"), "utf8"),
+    );
   });
 
   it("gives the bare template for a missing text", () => {
