@@ -398,7 +398,7 @@ TEST_P(PandocRoundTrip, KeepsEveryElement) {
   const std::string target = dir / ("informe." + format);
   {
     ScopedEnv path("PATH", dir / "bin");
-    const auto reply = bridge::handle_command(
+    const auto reply = app::run_command(
         "convert_to_office",
         {{"html", test::read_bytes(PLUMETA_TEST_FIXTURES "/office_roundtrip.html")}, {"format", format},
          {"target", target}});

@@ -18,3 +18,4 @@ export {
   type OfficeExportFormat,
 } from "./flows";
 export { ExportMenu, type ExportMenuHandle, type ExportMenuProps } from "./ExportMenu";
+export { useExport, type ExportActions, type ExportInputs } from "./useExport";

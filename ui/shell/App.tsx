@@ -21,6 +21,7 @@ import { displayName } from "../documents/paths";
 import { exportHtml, handlePrintFromSettings, type ExportSource } from "../export/flows";
 import { CommandPalette, usePaletteDocs, usePaletteFiles } from "../palette";
 import { PreferencesDialog } from "../preferences";
+import { ExportMenu, useExport } from "../export";
 import { buildActionHandlers } from "./actionHandlers";
 import { Header } from "./Header";
 import { LazyPreview } from "./preview";
@@ -79,13 +80,14 @@ export function App() {
   const handleOpenDialog = useLatest(workspace.handleOpenDialog);
   const handleSave = useLatest(workspace.handleSave);
   const handleCloseDoc = useLatest(workspace.handleCloseDoc);
+  const exporting = useExport({ doc: focusedDoc, theme, pageSize: settings.pageSize, setStatus: workspace.setStatus });
 
   // Read by the command routing when an action runs.
   const handlers = useRef<ActionHandlers | null>(null);
   handlers.current = buildActionHandlers({
     focusedGroup: groups.focusedGroup,
     handles,
-    exportMenu: null,
+    exportMenu: exporting.exportMenu,
     handleSave: workspace.handleSave,
     handleOpenDialog: workspace.handleOpenDialog,
     handleNewDoc: workspace.handleNewDoc,
@@ -168,7 +170,9 @@ export function App() {
           >
             <Plus size={16} aria-hidden="true" />
           </button>
-          <div className="tab-row__export" />
+          <div className="tab-row__export">
+            <ExportMenu {...exporting.menuProps} />
+          </div>
         </div>
         <div className="editing-area">
           <EditorGroupsView
