@@ -30,6 +30,7 @@ export interface ExportMenuProps {
 }
 
 interface EntryProps {
+  entry: string;
   icon: ReactNode;
   label: string;
   description: string;
@@ -38,9 +39,9 @@ interface EntryProps {
   onSelect: () => void;
 }
 
-function Entry({ icon, label, description, shortcut, disabled, onSelect }: EntryProps) {
+function Entry({ entry, icon, label, description, shortcut, disabled, onSelect }: EntryProps) {
   return (
-    <DropdownMenu.Item className="export-menu__item" disabled={disabled} onSelect={onSelect}>
+    <DropdownMenu.Item className="export-menu__item" data-entry={entry} disabled={disabled} onSelect={onSelect}>
       <span className="export-menu__icon" aria-hidden="true">
         {icon}
       </span>
@@ -85,6 +86,7 @@ export function ExportMenu({ markdown, docTitle, theme, pageSize = "A4", onStatu
         <DropdownMenu.Content className="export-menu__content" align="end" sideOffset={5}>
           <Entry
             icon={<FileText size={iconSize} />}
+            entry="markdown"
             label="Descargar Markdown"
             description="Copia .md del documento original"
             disabled={disabled}
@@ -93,6 +95,7 @@ export function ExportMenu({ markdown, docTitle, theme, pageSize = "A4", onStatu
           <DropdownMenu.Separator className="export-menu__separator" />
           <Entry
             icon={<Code size={iconSize} />}
+            entry="html"
             label="Exportar HTML"
             description="Archivo autónomo con estilos embebidos"
             shortcut={shortcutLabel("E")}
@@ -101,6 +104,7 @@ export function ExportMenu({ markdown, docTitle, theme, pageSize = "A4", onStatu
           />
           <Entry
             icon={<Printer size={iconSize} />}
+            entry="print"
             label="Imprimir / Guardar PDF"
             description="Abre el diálogo de impresión del sistema"
             disabled={disabled}
@@ -109,6 +113,7 @@ export function ExportMenu({ markdown, docTitle, theme, pageSize = "A4", onStatu
           <DropdownMenu.Separator className="export-menu__separator" />
           <Entry
             icon={<FileType size={iconSize} />}
+            entry="docx"
             label="Exportar a Word (.docx)"
             description="Documento de Word moderno"
             disabled={disabled}
@@ -116,6 +121,7 @@ export function ExportMenu({ markdown, docTitle, theme, pageSize = "A4", onStatu
           />
           <Entry
             icon={<FileType2 size={iconSize} />}
+            entry="odt"
             label="Exportar a OpenDocument (.odt)"
             description="Para LibreOffice y OpenOffice"
             disabled={disabled}
