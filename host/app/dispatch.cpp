@@ -117,7 +117,11 @@ std::string unreadable_request_message(std::string_view exception) {
          (exception.empty() ? std::string() : " (" + std::string(exception) + ")");
 }
 
+bool runs_in_background(std::string_view cmd) { return cmd == "convert_to_office"; }
+
 Dispatcher::Dispatcher(CommandRunner run_command) : run_command_(std::move(run_command)) {}
+
+void Dispatcher::set_background(Background background) { background_ = std::move(background); }
 
 void Dispatcher::add_service(std::string name, ServiceHandler handler) {
   services_[std::move(name)] = std::move(handler);
@@ -143,13 +147,21 @@ void Dispatcher::dispatch(std::string_view cmd, const nlohmann::json& args, cons
   // message: an exception escaping into the toolkit would end the program
   // and lose every open document.
   if (!is_service_operation(cmd)) {
-    bridge::Reply reply;
-    try {
-      reply = run_command_(cmd, args);
-    } catch (const std::exception& e) {
-      reply = failure_reply(e.what());
+    const auto run = [](const CommandRunner& runner, std::string_view name, const nlohmann::json& arguments) {
+      try {
+        return runner(name, arguments);
+      } catch (const std::exception& e) {
+        return failure_reply(e.what());
+      }
+    };
+    if (background_ && runs_in_background(cmd)) {
+      // The work owns copies of what it reads: it outlives this request's message.
+      background_([run, runner = run_command_, name = std::string(cmd), arguments = args]() {
+        return run(runner, name, arguments);
+      }, respond);
+    } else {
+      respond(run(run_command_, cmd, args));
     }
-    respond(std::move(reply));
     return;
   }
   auto it = services_.find(cmd);

@@ -21,6 +21,14 @@ namespace plumeta::app {
 using Respond = std::function<void(bridge::Reply)>;
 using ServiceHandler = std::function<void(const nlohmann::json& args, Respond respond)>;
 using CommandRunner = std::function<bridge::Reply(std::string_view, const nlohmann::json&)>;
+using Work = std::function<bridge::Reply()>;
+// Runs `work` away from the event loop's thread and then calls `respond`
+// with its reply back on that thread, exactly once.
+using Background = std::function<void(Work work, Respond respond)>;
+
+// Host commands that may take seconds (an external converter) and so run in
+// the background when the dispatcher has one.
+bool runs_in_background(std::string_view cmd);
 
 // Raised by service handlers for a request they cannot carry out; its text
 // is the failure message.
@@ -65,12 +73,16 @@ class Dispatcher {
 
   void add_service(std::string name, ServiceHandler handler);
 
+  // Without one, every command runs to completion inside dispatch().
+  void set_background(Background background);
+
   // Handles one message posted by the page, {cmd, args}.
   void dispatch_message(const nlohmann::json& message, const Respond& respond) const;
   void dispatch(std::string_view cmd, const nlohmann::json& args, const Respond& respond) const;
 
  private:
   CommandRunner run_command_;
+  Background background_;
   std::map<std::string, ServiceHandler, std::less<>> services_;
 };
 

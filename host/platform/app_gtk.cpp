@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "app/close_guard.h"
 #include "app/config.h"
@@ -126,6 +128,33 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     shell->dispatcher.dispatch_message(message, [pending](bridge::Reply r) { answer(*pending, r); });
   });
   return TRUE;
+}
+
+// A slow command runs on a thread of its own; its reply comes back to the
+// event loop's thread, which answers the page, so the window keeps
+// responding meanwhile.
+struct FinishedWork {
+  bridge::Reply reply;
+  app::Respond respond;
+};
+
+gboolean deliver_finished_work(gpointer data) {
+  std::unique_ptr<FinishedWork> finished(static_cast<FinishedWork*>(data));
+  finished->respond(std::move(finished->reply));
+  return G_SOURCE_REMOVE;
+}
+
+void run_in_background(app::Work work, app::Respond respond) {
+  auto* finished = new FinishedWork{{}, std::move(respond)};
+  try {
+    std::thread([work = std::move(work), finished]() {
+      finished->reply = work();
+      g_idle_add_full(G_PRIORITY_DEFAULT, deliver_finished_work, finished, nullptr);
+    }).detach();
+  } catch (const std::exception& e) {  // no thread to be had: answer at once
+    std::unique_ptr<FinishedWork> owned(finished);
+    owned->respond(app::failure_reply(e.what()));
+  }
 }
 
 // --- Navigation ----------------------------------------------------------------
@@ -447,6 +476,7 @@ int run_application(int argc, char** argv) {
     register_core_services(shell);
     register_launch_service(shell);
     install_close_guard(shell);
+    shell.dispatcher.set_background(run_in_background);
     // 4-5. The window "main" loading the entry document, then the start-up hook.
     create_web_view(shell);
     install_recovery(shell);

@@ -3,7 +3,7 @@
 
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { chmodSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { startPlumeta } from "./lib/plumeta.mjs";
@@ -18,7 +18,8 @@ describe("Office conversion in the program", () => {
     for (const sub of ["bin", "tmp", "out"]) mkdirSync(path.join(dir, sub));
     writeFileSync(
       path.join(dir, "bin", "textutil"),
-      '#!/bin/sh\ncase "$4" in *falla*) echo "  no se admite este documento" >&2; exit 1;; esac\ncp "$5" "$4"\n',
+      '#!/bin/sh\ncase "$4" in *falla*) echo "  no se admite este documento" >&2; exit 1;;\n' +
+        '  *lento*) while [ ! -e "$4.sigue" ]; do sleep 0.05; done;; esac\ncp "$5" "$4"\n',
     );
     chmodSync(path.join(dir, "bin", "textutil"), 0o755);
     for (const name of ["PATH", "TMPDIR"]) saved[name] = process.env[name];
@@ -44,6 +45,20 @@ describe("Office conversion in the program", () => {
       value: target,
     });
     assert.equal(readFileSync(target, "utf8"), html);
+    assert.deepEqual(readdirSync(path.join(dir, "tmp")), []);
+  });
+
+  it("keeps answering other requests while the converter runs", async () => {
+    const target = path.join(dir, "out", "lento.docx");
+    // The stand-in waits until it is told to go on.
+    const conversion = app.invoke("convert_to_office", { html: "<p>espera</p>", format: "docx", target });
+    assert.deepEqual(await app.invoke("path:join", { paths: ["a", "b"] }), { ok: true, value: "a/b" });
+    assert.equal((await app.invoke("get_recents")).ok, true);
+    assert.equal(await app.session.title(), "Plumeta — Markdown Studio");
+    assert.ok(!existsSync(target), "the conversion is still waiting");
+    writeFileSync(`${target}.sigue`, "");
+    assert.deepEqual(await conversion, { ok: true, value: target });
+    assert.equal(readFileSync(target, "utf8"), "<p>espera</p>");
     assert.deepEqual(readdirSync(path.join(dir, "tmp")), []);
   });
 

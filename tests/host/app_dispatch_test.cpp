@@ -205,3 +205,64 @@ TEST(Capability, ListsWhatThePageUses) {
 
 }  // namespace
 }  // namespace plumeta::app
+
+namespace plumeta::app {
+namespace {
+
+// A background that keeps the work until the test runs it, as a worker
+// thread would later.
+struct HeldWork {
+  Work work;
+  Respond respond;
+};
+
+TEST(BackgroundCommands, TheConversionAnswersWhenItsWorkEndsAndOthersAtOnce) {
+  std::vector<std::string> ran;
+  Dispatcher dispatcher([&](std::string_view name, const json& args) -> bridge::Reply {
+    ran.emplace_back(name);
+    if (args.contains("boom")) throw std::runtime_error("se rompió");
+    return bridge::Reply{true, json(std::string(name)).dump()};
+  });
+  std::vector<HeldWork> held;
+  dispatcher.set_background([&](Work work, Respond respond) { held.push_back({std::move(work), std::move(respond)}); });
+  std::vector<std::pair<std::string, bridge::Reply>> replies;
+  auto to = [&](std::string tag) { return [&replies, tag](bridge::Reply r) { replies.emplace_back(tag, std::move(r)); }; };
+
+  {
+    // The arguments object goes away with the request; the work keeps its own copy.
+    json args = {{"html", "<p>x</p>"}, {"format", "docx"}, {"target", "/o/a.docx"}};
+    dispatcher.dispatch("convert_to_office", args, to("convert"));
+  }
+  dispatcher.dispatch("convert_to_office", json{{"boom", true}}, to("broken"));
+  dispatcher.dispatch("get_recents", json::object(), to("recents"));
+  ASSERT_EQ(held.size(), 2u);
+  EXPECT_EQ(ran, std::vector<std::string>{"get_recents"}) << "nothing converts on the dispatching thread";
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0].first, "recents");
+
+  for (HeldWork& job : held) job.respond(job.work());
+  ASSERT_EQ(replies.size(), 3u);
+  EXPECT_EQ(replies[1].first, "convert");
+  EXPECT_EQ(replies[1].second.json, "\"convert_to_office\"");
+  EXPECT_EQ(replies[2].first, "broken");
+  EXPECT_FALSE(replies[2].second.ok);
+  EXPECT_EQ(replies[2].second.json, "\"se rompió\"");
+}
+
+TEST(BackgroundCommands, RefusedRequestsNeverReachTheBackground) {
+  Dispatcher dispatcher([](std::string_view, const json&) { return bridge::Reply{true, "null"}; });
+  int handed = 0;
+  dispatcher.set_background([&](Work, Respond) { ++handed; });
+  std::vector<bridge::Reply> replies;
+  dispatcher.dispatch("test:nothing", json::object(), [&](bridge::Reply r) { replies.push_back(std::move(r)); });
+  EXPECT_EQ(handed, 0);
+  EXPECT_EQ(replies.size(), 1u);
+  EXPECT_TRUE(runs_in_background("convert_to_office"));
+  for (const char* quick : {"read_file", "write_file", "list_tree", "get_workspace", "set_workspace", "get_recents",
+                            "push_recent"}) {
+    EXPECT_FALSE(runs_in_background(quick)) << quick;
+  }
+}
+
+}  // namespace
+}  // namespace plumeta::app

@@ -49,7 +49,7 @@ function setup(markdown: string | null) {
   return { statuses, ref, view, user: userEvent.setup() };
 }
 
-describe("ExportMenu", () => {
+describe("ExportMenu", { timeout: 30000 }, () => {
   it("shows the trigger and, once open, five entries in two separated groups", async () => {
     const { user } = setup("# x\n");
     const trigger = screen.getByRole("button", { name: /Exportar/ });

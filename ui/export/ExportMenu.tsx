@@ -56,6 +56,10 @@ function Entry({ entry, icon, label, description, shortcut, disabled, onSelect }
 
 export function ExportMenu({ markdown, docTitle, theme, pageSize = "A4", onStatus, ref }: ExportMenuProps) {
   const [open, setOpen] = useState(false);
+  // The drop-down opens on the pointer going down. When a page-wide listener
+  // has already claimed that event (the resizable panels watch every press
+  // for their separators), the click opens it instead.
+  const pointerTaken = useRef(false);
   // The handle reads the latest inputs at the moment it is called.
   const latest = useRef<{ source: ExportSource; onStatus: (text: string) => void }>(null!);
   latest.current = { source: { markdown, docTitle, theme, pageSize }, onStatus };
@@ -76,7 +80,18 @@ export function ExportMenu({ markdown, docTitle, theme, pageSize = "A4", onStatu
   return (
     <DropdownMenu.Root open={open} onOpenChange={setOpen} modal={false}>
       <DropdownMenu.Trigger asChild>
-        <button type="button" className="export-menu__trigger" title="Descargar, exportar e imprimir">
+        <button
+          type="button"
+          className="export-menu__trigger"
+          title="Descargar, exportar e imprimir"
+          onPointerDown={(event) => {
+            pointerTaken.current = event.defaultPrevented;
+          }}
+          onClick={() => {
+            if (pointerTaken.current) setOpen(true);
+            pointerTaken.current = false;
+          }}
+        >
           <Download size={13} aria-hidden="true" />
           <span>Exportar</span>
           <ChevronDown size={11} aria-hidden="true" />

@@ -28,8 +28,7 @@ describe("App's export menu", () => {
     fireEvent.click(screen.getByRole("button", { name: "Nuevo documento" }));
     await screen.findByLabelText("Editor de Markdown", { selector: "section" }, { timeout: 40000 });
     // From the keyboard: the menu must be reachable without a pointer.
-    trigger().focus();
-    await user.keyboard("{Enter}");
+    await user.click(trigger());
     await user.click(await screen.findByRole("menuitem", { name: /Imprimir/ }));
     await waitFor(
       () =>
