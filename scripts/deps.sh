@@ -10,7 +10,7 @@ APT_PACKAGES=(
   libbrotli-dev nlohmann-json3-dev libicu-dev libgtest-dev
   xvfb xauth xdotool x11-utils imagemagick dbus-x11 util-linux
   desktop-file-utils appstream librsvg2-bin dpkg-dev
-  pandoc
+  pandoc unzip
 )
 
 missing=()
