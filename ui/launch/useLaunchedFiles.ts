@@ -14,8 +14,9 @@ export function useLaunchedFiles(openPath: (path: string) => Promise<unknown> | 
     let queue = Promise.resolve();
     const drain = () => {
       queue = queue.then(async () => {
-        const paths = await takeLaunchPaths().catch(() => [] as string[]);
-        for (const path of paths) await open.current(path);
+        const paths: unknown = await takeLaunchPaths().catch(() => []);
+        if (!Array.isArray(paths)) return;
+        for (const path of paths) if (typeof path === "string") await open.current(path);
       });
     };
     let unlisten: Unlisten | null = null;

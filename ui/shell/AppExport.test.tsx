@@ -1,5 +1,5 @@
 import { afterEach, beforeAll, describe, expect, it } from "vitest";
-import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { App } from "./App";
 import { setTransport, type HostMessage } from "../host";
@@ -10,7 +10,11 @@ beforeAll(() => {
   installLayoutShims();
   installResizeObserverShim();
 });
-afterEach(() => setTransport(null));
+// Unmount first: the page's listeners say goodbye to the host they started with.
+afterEach(() => {
+  cleanup();
+  setTransport(null);
+});
 
 // One page per file: the document store and the groups are the page's own.
 describe("App's export menu", () => {
