@@ -2,8 +2,21 @@
 // from the page, as the UI does.
 
 import { fileURLToPath } from "node:url";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import path from "node:path";
 import { Session, startDriver, waitFor } from "./webdriver.mjs";
+
+// Each test file (node --test runs each in a process of its own) gets a home
+// of its own: web storage, workspace.json and drafts never carry over from one
+// file to the next. A file may still point these variables elsewhere itself.
+const fileHome = mkdtempSync(path.join(tmpdir(), "plumeta-e2e-file-"));
+process.env.XDG_CONFIG_HOME = path.join(fileHome, "config");
+process.env.XDG_DATA_HOME = path.join(fileHome, "data");
+process.env.XDG_CACHE_HOME = path.join(fileHome, "cache");
+const sharedStateHome = path.join(fileHome, "state");
+process.env.XDG_STATE_HOME = sharedStateHome;
+process.on("exit", () => rmSync(fileHome, { recursive: true, force: true }));
 
 export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 
@@ -18,7 +31,16 @@ export const UI_URL = "plumeta://localhost/index.html";
  * Returns { session, invoke, openerLog, stop }.
  */
 export async function startPlumeta({ binary = programPath, args = [], cwd } = {}) {
-  const driver = await startDriver({ cwd });
+  // Unless the file chose its own, every start has drafts of its own: a
+  // program stopped with unsaved text must not restore it into the next test.
+  const ownDrafts = process.env.XDG_STATE_HOME === sharedStateHome;
+  if (ownDrafts) process.env.XDG_STATE_HOME = mkdtempSync(path.join(fileHome, "state-"));
+  let driver;
+  try {
+    driver = await startDriver({ cwd });
+  } finally {
+    if (ownDrafts) process.env.XDG_STATE_HOME = sharedStateHome;
+  }
   let session;
   try {
     session = await Session.create(driver.url, { binary, args });
