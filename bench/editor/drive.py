@@ -5,52 +5,22 @@ Measures key press → painted frame for our editor and a bare CodeMirror editor
 at several document sizes, checks typing and one formatting command, and takes
 screenshots of the editor with its toolbar in both themes.
 """
-import base64
-import json
+import os
 import statistics
 import sys
 import time
-import urllib.request
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from webdriver import Session  # noqa: E402
 
 DRIVER, PAGE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 PRESSES = int(sys.argv[4]) if len(sys.argv) > 4 else 20
 ROUNDS = 3
-MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 SIZES = [("10 KB", 10 * 1024), ("1 MB", 1024 * 1024), ("5 MB", 5 * 1024 * 1024)]
 
 
-def call(method, path, body=None):
-    data = None if body is None else json.dumps(body).encode()
-    req = urllib.request.Request(DRIVER + path, data=data, method=method,
-                                 headers={"Content-Type": "application/json"})
-    with urllib.request.urlopen(req, timeout=300) as resp:
-        return json.loads(resp.read() or b"{}").get("value")
-
-
-def new_session():
-    caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
-        "binary": MINIBROWSER, "args": ["--automation"]}}}}
-    for _ in range(50):
-        try:
-            return call("POST", "/session", caps)["sessionId"]
-        except Exception:  # driver still starting
-            time.sleep(0.2)
-    raise SystemExit("no WebDriver session")
-
-
-sid = new_session()
-S = f"/session/{sid}"
-
-
-def js(script, *args):
-    return call("POST", S + "/execute/sync", {"script": script, "args": list(args)})
-
-
-def press(text):
-    actions = []
-    for ch in text:
-        actions += [{"type": "keyDown", "value": ch}, {"type": "keyUp", "value": ch}]
-    call("POST", S + "/actions", {"actions": [{"type": "key", "id": "kb", "actions": actions}]})
+session = Session(DRIVER, timeout=300)
+js, press = session.js, session.press
 
 
 def settle(seconds=0.3):
@@ -91,14 +61,12 @@ step();
 
 
 def screenshot(name):
-    png = base64.b64decode(call("GET", S + "/screenshot"))
-    with open(f"{OUT}/{name}", "wb") as f:
-        f.write(png)
+    session.screenshot(f"{OUT}/{name}")
 
 
 try:
-    call("POST", S + "/url", {"url": PAGE})
-    call("POST", S + "/window/rect", {"width": 1100, "height": 760})
+    session.go(PAGE)
+    session.resize(1100, 760)
 
     # Functional check: typing and one formatting command in the real web view.
     js("bench.mount('ours', 0)")
@@ -107,8 +75,7 @@ try:
     settle()
     typed = js("return bench.text()")
     js("bench.select(0, 4)")
-    bold = call("POST", S + "/element", {"using": "css selector", "value": 'button[data-tool="bold"]'})
-    call("POST", S + f"/element/{list(bold.values())[0]}/click", {})
+    session.click('button[data-tool="bold"]')
     settle()
     formatted = js("return bench.text()")
     press("\ue014!")  # ArrowRight leaves the selected word, then type after it
@@ -174,11 +141,8 @@ try:
         for kind, _ in kinds:
             js("bench.mount(arguments[0], arguments[1])", kind, size)
             settle(1.0 if size > 100000 else 0.3)
-            meds.append(statistics.median(call("POST", S + "/execute/async", {"script": DISPATCH, "args": [PRESSES]})))
+            meds.append(statistics.median(session.js_async(DISPATCH, PRESSES)))
         print(f"{label:>9}" + "".join(f"{m:10.1f}" for m in meds))
     sys.exit(0 if ok else 1)
 finally:
-    try:
-        call("DELETE", S)
-    except Exception:
-        pass
+    session.close()

@@ -6,19 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 here=$(pwd)
+source ../lib/webkit.sh
 ln -sfn ../../ui/node_modules node_modules
 mkdir -p out
 (cd ../../ui && npx vite build --config "$here/vite.config.mts")
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-web_port=$(free_port)
-driver_port=$(free_port)
+bench_serve dist out/driver.log
 
-python3 -m http.server "$web_port" --bind 127.0.0.1 --directory dist >/dev/null 2>&1 &
-server=$!
-setsid xvfb-run -a -s "-screen 0 1280x1024x24" WebKitWebDriver --port="$driver_port" >out/driver.log 2>&1 &
-driver=$!
-# The driver runs in its own process group (with Xvfb and the browser it starts).
-trap 'kill "$server" 2>/dev/null; kill -- "-$driver" 2>/dev/null || true' EXIT
-
-python3 drive.py "http://127.0.0.1:$driver_port" "http://127.0.0.1:$web_port/index.html" "$here/out" "${PRESSES:-20}" ${CHECK_ONLY:+check}
+python3 drive.py "$DRIVER_URL" "$WEB_URL/index.html" "$here/out" "${PRESSES:-20}" ${CHECK_ONLY:+check}

@@ -5,51 +5,23 @@ Measures key press → painted frame while typing a query into the command
 palette over 10,000 and 50,000 workspace files, against the same key presses
 in a plain text field measured in the same run.
 """
-import base64
-import json
+import os
 import statistics
 import sys
 import time
-import urllib.request
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from webdriver import Session  # noqa: E402
 
 DRIVER, PAGE, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 ROUNDS = int(sys.argv[4]) if len(sys.argv) > 4 else 3
-MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 COUNTS = [10_000, 50_000]
 QUERY = "nota-1"
 BACKSPACE = "\ue003"
 
 
-def call(method, path, body=None):
-    data = None if body is None else json.dumps(body).encode()
-    req = urllib.request.Request(DRIVER + path, data=data, method=method,
-                                 headers={"Content-Type": "application/json"})
-    with urllib.request.urlopen(req, timeout=300) as resp:
-        return json.loads(resp.read() or b"{}").get("value")
-
-
-def new_session():
-    caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
-        "binary": MINIBROWSER, "args": ["--automation"]}}}}
-    for _ in range(50):
-        try:
-            return call("POST", "/session", caps)["sessionId"]
-        except Exception:  # driver still starting
-            time.sleep(0.2)
-    raise SystemExit("no WebDriver session")
-
-
-sid = new_session()
-S = f"/session/{sid}"
-
-
-def js(script, *args):
-    return call("POST", S + "/execute/sync", {"script": script, "args": list(args)})
-
-
-def press(ch):
-    actions = [{"type": "keyDown", "value": ch}, {"type": "keyUp", "value": ch}]
-    call("POST", S + "/actions", {"actions": [{"type": "key", "id": "kb", "actions": actions}]})
+session = Session(DRIVER, timeout=300)
+js, press = session.js, session.press
 
 
 def measure(kind, count):
@@ -75,14 +47,12 @@ def measure(kind, count):
 
 
 def screenshot(name):
-    png = base64.b64decode(call("GET", S + "/screenshot"))
-    with open(f"{OUT}/{name}", "wb") as f:
-        f.write(png)
+    session.screenshot(f"{OUT}/{name}")
 
 
 try:
-    call("POST", S + "/url", {"url": PAGE})
-    call("POST", S + "/window/rect", {"width": 1100, "height": 760})
+    session.go(PAGE)
+    session.resize(1100, 760)
     time.sleep(0.5)
     # Both dialogs in both themes, for a look.
     for theme in ("dark", "light"):
@@ -117,7 +87,4 @@ try:
         print(f"{count:>7} {field:8.1f} {palette:8.1f} {p90:8.1f}  {ratio:13.2f}  {rows:12d}")
     print(f"{ROUNDS * 2 * len(QUERY)} presses per kind and size; worst palette/field ratio {worst:.2f}")
 finally:
-    try:
-        call("DELETE", S)
-    except Exception:
-        pass
+    session.close()

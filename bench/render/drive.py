@@ -5,35 +5,11 @@ usage: drive.py DRIVER_URL PAGE_URL [SHOT_DIR]
 Prints the benchmark table; with SHOT_DIR also saves the sample document in
 both themes as sample-dark.png and sample-light.png.
 """
-import base64
-import json
+import os
 import sys
-import time
-import urllib.request
 
-MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
-
-
-def call(base, method, path, body=None, timeout=600):
-    data = None if body is None else json.dumps(body).encode()
-    req = urllib.request.Request(base + path, data=data, method=method,
-                                 headers={"Content-Type": "application/json"})
-    with urllib.request.urlopen(req, timeout=timeout) as resp:
-        return json.loads(resp.read() or b"null").get("value")
-
-
-def script(base, sid, source):
-    return call(base, "POST", f"/session/{sid}/execute/sync", {"script": source, "args": []})
-
-
-def wait_for(base, sid, source, limit):
-    deadline = time.time() + limit
-    while time.time() < deadline:
-        value = script(base, sid, source)
-        if value:
-            return value
-        time.sleep(0.5)
-    raise SystemExit(f"timed out waiting for: {source}")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from webdriver import Session  # noqa: E402
 
 
 def table(result):
@@ -57,32 +33,25 @@ def table(result):
 def main():
     driver, page = sys.argv[1], sys.argv[2]
     shots = sys.argv[3] if len(sys.argv) > 3 else None
-    caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
-        "binary": MINIBROWSER, "args": ["--automation"]}}}}
-    session = call(driver, "POST", "/session", caps)
-    sid = session["sessionId"]
-    try:
+    with Session(driver) as session:
         try:
-            call(driver, "POST", f"/session/{sid}/window/rect", {"width": 1100, "height": 1500})
+            session.resize(1100, 1500)
         except Exception:
             pass
-        call(driver, "POST", f"/session/{sid}/url", {"url": page + "?run"})
-        result = wait_for(driver, sid, "return window.__bench && window.__bench.done ? window.__bench : null", 900)
+        session.go(page + "?run")
+        result = session.wait("return window.__bench && window.__bench.done ? window.__bench : null", 900, 0.5)
         if result.get("error"):
             raise SystemExit("benchmark failed in the page: " + result["error"])
         table(result["result"])
         if shots:
             for theme in ("dark", "light"):
-                call(driver, "POST", f"/session/{sid}/url", {"url": f"{page}?sample={theme}"})
-                wait_for(driver, sid, "const f = document.querySelectorAll('[data-plumeta-diagram]');"
-                         "return f.length > 0 && document.querySelector('pre.shiki') !== null &&"
-                         " Array.from(f).every(x => ['ready','error'].includes(x.dataset.plumetaDiagramState));", 120)
-                png = call(driver, "GET", f"/session/{sid}/screenshot")
-                with open(f"{shots}/sample-{theme}.png", "wb") as out:
-                    out.write(base64.b64decode(png))
+                session.go(f"{page}?sample={theme}")
+                session.wait("const f = document.querySelectorAll('[data-plumeta-diagram]');"
+                             "return f.length > 0 && document.querySelector('pre.shiki') !== null &&"
+                             " Array.from(f).every(x => ['ready','error'].includes(x.dataset.plumetaDiagramState));",
+                             120, 0.5)
+                session.screenshot(f"{shots}/sample-{theme}.png")
                 print(f"screenshot: {shots}/sample-{theme}.png")
-    finally:
-        call(driver, "DELETE", f"/session/{sid}")
 
 
 if __name__ == "__main__":

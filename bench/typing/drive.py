@@ -11,55 +11,23 @@ import os
 import statistics
 import sys
 import time
-import urllib.request
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from webdriver import Session  # noqa: E402
 
 DRIVER, PAGE = sys.argv[1], sys.argv[2]
 PRESSES = int(sys.argv[3]) if len(sys.argv) > 3 else 15
 ROUNDS = int(os.environ.get("ROUNDS", "3"))
-MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 SIZES = [(f"{kb} KB" if kb < 1024 else f"{kb // 1024} MB", kb * 1024)
          for kb in map(int, os.environ.get("SIZES_KB", "20,200,1024").split(","))]
 
 
-def call(method, path, body=None):
-    data = None if body is None else json.dumps(body).encode()
-    req = urllib.request.Request(DRIVER + path, data=data, method=method,
-                                 headers={"Content-Type": "application/json"})
-    with urllib.request.urlopen(req, timeout=600) as resp:
-        return json.loads(resp.read() or b"{}").get("value")
-
-
-def new_session():
-    caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
-        "binary": MINIBROWSER, "args": ["--automation"]}}}}
-    for _ in range(50):
-        try:
-            return call("POST", "/session", caps)["sessionId"]
-        except Exception:  # driver still starting
-            time.sleep(0.2)
-    raise SystemExit("no WebDriver session")
-
-
-sid = new_session()
-S = f"/session/{sid}"
-
-
-def js(script, *args):
-    return call("POST", S + "/execute/sync", {"script": script, "args": list(args)})
-
-
-def press(ch):
-    call("POST", S + "/actions", {"actions": [{"type": "key", "id": "kb", "actions": [
-        {"type": "keyDown", "value": ch}, {"type": "keyUp", "value": ch}]}]})
+session = Session(DRIVER, timeout=600)
+js, press = session.js, session.press
 
 
 def wait(probe, limit=120):
-    deadline = time.time() + limit
-    while time.time() < deadline:
-        if js(probe):
-            return
-        time.sleep(0.2)
-    raise SystemExit(f"timed out: {probe}")
+    session.wait(probe, limit)
 
 
 def measure(kind, size):
@@ -84,8 +52,8 @@ def measure(kind, size):
 
 
 try:
-    call("POST", S + "/url", {"url": PAGE})
-    call("POST", S + "/window/rect", {"width": 1280, "height": 900})
+    session.go(PAGE)
+    session.resize(1280, 900)
     wait("return typeof window.bench === 'object'")
     print(f"key press -> painted frame, median ms ({PRESSES * ROUNDS} presses per layout and size)")
     print(f"{'document':>9} {'editor':>9} {'split':>9} {'split/editor':>13}")
@@ -117,7 +85,4 @@ try:
         cell = lambda k: f"{r[k]:8.1f} ({n.get(k, float('nan')):6.1f})"
         print(f"{label:>9} {cell('render'):>17} {cell('noLinkify'):>17} {cell('parse'):>17}")
 finally:
-    try:
-        call("DELETE", S)
-    except Exception:
-        pass
+    session.close()
