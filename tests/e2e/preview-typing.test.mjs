@@ -73,8 +73,11 @@ const SETTLED_PREVIEW = `
   const [marker] = arguments;
   const article = document.querySelector("article.plumeta-readable");
   if (!article || !(article.textContent || "").includes(marker)) return null;
-  const code = article.querySelectorAll("figure.plumeta-code").length;
-  if (article.querySelectorAll("figure.plumeta-code pre.shiki").length !== code) return null;
+  const codeFigures = Array.from(article.querySelectorAll("figure.plumeta-code"));
+  // Code with no language stays plain; every block with one ends highlighted.
+  const labelled = codeFigures.filter((f) => f.querySelector(":scope > figcaption.plumeta-lang"));
+  if (!labelled.every((f) => f.querySelector("pre.shiki"))) return null;
+  const code = codeFigures.length;
   const figures = Array.from(article.querySelectorAll("[data-plumeta-diagram]"));
   if (!figures.every((f) => ["ready", "error"].includes(f.getAttribute("data-plumeta-diagram-state")))) return null;
   const copy = article.cloneNode(true);
@@ -100,9 +103,7 @@ describe("typing beside the live preview", () => {
   });
   after(() => app?.stop());
 
-  it("keeps the preview of a 200 KB document equal to a full render after a burst of keystrokes", {
-    todo: "in the window that starts empty the typed burst's last heading never reaches the preview; being traced",
-  }, async () => {
+  it("keeps the preview of a 200 KB document equal to a full render after a burst of keystrokes", async () => {
     const doc = makeDocument(200 * 1024);
     await paste(app.session, doc);
     const first = await waitFor(() => app.session.execute(SETTLED_PREVIEW, ["Sección 100"]), {
@@ -123,7 +124,10 @@ describe("typing beside the live preview", () => {
        document.querySelector(".cm-content").focus();`,
     );
     // A burst that changes the kind of blocks on the way: a paragraph split,
-    // a list, a fence opened and closed, a table row, a heading.
+    // a list, a fence opened and closed, a table row, a heading. Where the
+    // editor carries the list on after Enter depends on how far it has
+    // parsed, so the fence may land in the list and the later one stay open
+    // with no language; the comparison below takes whatever text results.
     const burst = [..." fin", "\uE007", "\uE007", ..."- uno", "\uE007", ..."```js", "\uE007", ..."x = 1", "\uE007", ..."```",
       "\uE007", "\uE007", ..."| c | d |", "\uE007", ..."## Marca final"];
     const actions = burst.flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]);
