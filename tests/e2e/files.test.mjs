@@ -1,8 +1,8 @@
 // The file workflows in the real program, used as a person does: choosing the
 // workspace folder, opening from the tree and from the recent files, typing,
-// saving with Ctrl+S, saving a new document through the save dialog, and
-// closing a document with unsaved changes. Dialogs answer from the test
-// script of the test build.
+// saving with Ctrl+S, saving a new document through the save dialog (and
+// typing on in it), and closing a document with unsaved changes. Dialogs
+// answer from the test script of the test build.
 
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
@@ -125,5 +125,22 @@ describe("file workflows", () => {
     await page.click(".confirm-dialog__confirm");
     await page.waitFor(async () => !(await page.tabs()).includes("nuevo.md"), "the tab to close");
     assert.equal(readFileSync(path.join(root, "nuevo.md"), "utf8"), "Hola nuevo");
+  });
+
+  it("keeps the cursor in a new document saved with Ctrl+S: typing goes on without a click", async () => {
+    const target = path.join(root, "seguido.md");
+    await page.click(".tab-row__new");
+    await page.waitFor(async () => (await page.tabs()).includes("Sin título.md"), "the new tab");
+    await page.click(".cm-content");
+    await page.type("Primera parte");
+    await page.waitFor(async () => (await page.editorText()) === "Primera parte", "the typed text");
+    await app.invoke("test:dialog_script", { answers: [target] });
+    await page.press("ctrl+s");
+    await page.waitFor(async () => (await page.tabs()).includes("seguido.md"), "the saved file's tab");
+    assert.equal(await page.badge(), "Guardado");
+    await page.type(" y segunda");
+    await page.waitFor(async () => (await page.editorText()) === "Primera parte y segunda", "the text typed after the save");
+    assert.equal(await page.badge(), "Sin guardar");
+    assert.equal(readFileSync(target, "utf8"), "Primera parte");
   });
 });

@@ -3,7 +3,7 @@
 // per document. Loaded on demand with the editor, so the first paint of the
 // window does not wait for it.
 
-import { useCallback, useImperativeHandle, useRef, type ReactNode, type Ref } from "react";
+import { useCallback, useEffect, useImperativeHandle, useRef, useState, type ReactNode, type Ref } from "react";
 import { Group, Panel, Separator, type Layout } from "react-resizable-panels";
 import type { SplitLayout, ViewState } from "../documents/store";
 import { EditorPane } from "../editor/EditorPane";
@@ -92,7 +92,22 @@ export default function DocumentView({
       onViewState={onViewState}
     />
   );
-  const previewPane = <PreviewPane zoom={zoom}>{preview}</PreviewPane>;
+  // Rendering a long document's preview takes a while: a document that has
+  // just opened shows its text in the editor first, its preview a frame later.
+  const showsPreview = mode !== "editor";
+  const [previewShown, setPreviewShown] = useState(!showsEditor);
+  useEffect(() => {
+    if (previewShown || !showsPreview) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setPreviewShown(true), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [previewShown, showsPreview]);
+  const previewPane = <PreviewPane zoom={zoom}>{previewShown ? preview : null}</PreviewPane>;
 
   let panes: ReactNode;
   if (mode === "split") {

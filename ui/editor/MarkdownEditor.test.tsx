@@ -6,6 +6,7 @@ import { EditorSelection, StateEffect } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
 import { undo } from "@codemirror/commands";
 import { MarkdownEditor, type EditorConfig, type EditorDocument, type EditorHandle } from "./MarkdownEditor";
+import { continueEditor, takeEditor } from "./handoff";
 import { installLayoutShims, typeText, viewIn } from "./testing";
 
 beforeAll(installLayoutShims);
@@ -280,5 +281,58 @@ describe("the text reported after each edit", () => {
       }),
       { numRuns: 200 },
     );
+  });
+});
+
+describe("an editor handed on to the document that continues it", () => {
+  afterEach(() => {
+    // Nothing handed on stays behind for another test.
+    takeEditor("doc-2");
+  });
+
+  test.each([
+    { case: "announced, same text: everything carries", announce: true, nextText: "uno dos", carries: true },
+    { case: "announced, the text differs: the focus alone carries", announce: true, nextText: "otro", carries: false },
+    { case: "not announced: a fresh editor", announce: false, nextText: "uno dos", carries: false },
+  ])("$case", ({ announce, nextText, carries }) => {
+    const { container, view, onContents, rerenderWith } = setup({ id: "doc-1", contents: "uno" });
+    view.focus();
+    view.dispatch({ selection: EditorSelection.cursor(3) });
+    typeText(view, " dos");
+    view.dispatch({ selection: EditorSelection.range(1, 3) });
+    expect(view.hasFocus).toBe(true);
+
+    if (announce) continueEditor("doc-1", "doc-2");
+    rerenderWith({ id: "doc-2", contents: nextText });
+    const next = viewIn(container);
+    expect(next).not.toBe(view);
+    expect(next.state.doc.toString()).toBe(nextText);
+    expect(next.hasFocus).toBe(announce);
+    if (carries) {
+      expect(next.state.selection.main).toMatchObject({ from: 1, to: 3 });
+      // The undo history came along: undoing takes back what was typed before the switch.
+      act(() => {
+        undo(next);
+      });
+      expect(next.state.doc.toString()).toBe("uno");
+      expect(onContents).toHaveBeenLastCalledWith("doc-2", "uno");
+    } else {
+      expect(next.state.selection.main.head).toBe(0);
+      expect(undo(next)).toBe(false);
+    }
+  });
+});
+
+describe("style rules", () => {
+  const ruleCount = () =>
+    [...document.styleSheets, ...(document.adoptedStyleSheets ?? [])].reduce((n, sheet) => n + sheet.cssRules.length, 0);
+
+  it("opening more documents with the same theme and font size adds no style rules to the page", () => {
+    for (const config of [CONFIG, { ...CONFIG, fontSize: 15 }]) {
+      setup({ id: "doc-1", contents: "uno" }, config).unmount();
+      const after = ruleCount();
+      for (const id of ["doc-2", "doc-3", "doc-4"]) setup({ id, contents: "# dos" }, config).unmount();
+      expect(ruleCount()).toBe(after);
+    }
   });
 });

@@ -1,5 +1,6 @@
 // The source editor of one document, on CodeMirror 6.
-import { Annotation, EditorSelection, Transaction } from "@codemirror/state";
+import { historyField } from "@codemirror/commands";
+import { Annotation, EditorSelection, EditorState, Transaction, type Extension } from "@codemirror/state";
 import { EditorView, type ViewUpdate } from "@codemirror/view";
 import { useEffect, useImperativeHandle, useLayoutEffect, useRef, useState, type Ref } from "react";
 import {
@@ -10,6 +11,7 @@ import {
   type EditorTheme,
 } from "./editorSetup";
 import { formatText, type FormatKind } from "./formatText";
+import { leaveEditor, successorOf, takeEditor } from "./handoff";
 import { minimalChange, utf8Length, utf8LengthDelta, type ChangedSpan } from "./textMeasures";
 import { TrackedText, type TextEdit } from "./trackedText";
 
@@ -90,6 +92,9 @@ function trackChanges(tracked: TrackedText, update: Pick<ViewUpdate, "changes">)
   return tracked.apply(edits);
 }
 
+// The fixed facilities are plain values: made once, shared by every editor.
+let sharedBase: Extension | null = null;
+
 export function MarkdownEditor(props: MarkdownEditorProps) {
   // A new document gets a new editor: fresh history, restored view state.
   return <DocumentEditor key={props.doc.id} {...props} />;
@@ -161,21 +166,28 @@ function DocumentEditor({ doc, theme, editorConfig, onContents, onViewState, onT
       if (update.docChanged || update.transactions.some((tr) => tr.selection)) trigger();
     });
 
-    const view = new EditorView({
-      parent: host,
-      doc: doc.contents,
-      extensions: [
-        baseExtensions(),
-        compartment.of(configurableExtensions(theme, editorConfig)),
-        listener,
-      ],
-    });
+    sharedBase ??= baseExtensions();
+    const extensions = [sharedBase, compartment.of(configurableExtensions(theme, editorConfig)), listener];
+    // The editor of the document this one continues, when there is one.
+    const handed = takeEditor(doc.id);
+    let handedState: EditorState | null = null;
+    if (handed !== null && handed.text === doc.contents) {
+      try {
+        handedState = EditorState.fromJSON(handed.state, { extensions }, { history: historyField });
+      } catch {
+        handedState = null;
+      }
+    }
+    const view =
+      handedState !== null
+        ? new EditorView({ parent: host, state: handedState })
+        : new EditorView({ parent: host, doc: doc.contents, extensions });
     viewRef.current = view;
     if (onTextBytes) editorBytes.current = utf8Length(doc.contents);
     view.scrollDOM.addEventListener("scroll", trigger, { passive: true });
 
     // Restore where the user was.
-    const saved = doc.viewState ?? {};
+    const saved = handed !== null ? { scrollTop: handed.scrollTop } : (doc.viewState ?? {});
     if (usable(saved.cursor)) {
       const pos = Math.min(Math.floor(saved.cursor), view.state.doc.length);
       view.dispatch({ selection: EditorSelection.cursor(pos) });
@@ -192,8 +204,19 @@ function DocumentEditor({ doc, theme, editorConfig, onContents, onViewState, onT
         },
       });
     }
+    if (handed?.focused) view.focus();
 
     return () => {
+      const next = successorOf(latest.current.doc.id);
+      if (next !== null) {
+        leaveEditor({
+          docId: next,
+          text: editorText.text,
+          state: view.state.toJSON({ history: historyField }),
+          scrollTop: view.scrollDOM.scrollTop,
+          focused: view.hasFocus,
+        });
+      }
       view.scrollDOM.removeEventListener("scroll", trigger);
       if (reportTimer !== null) clearTimeout(reportTimer);
       if (syncTimer.current !== null) clearTimeout(syncTimer.current);

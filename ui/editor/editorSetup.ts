@@ -42,7 +42,22 @@ const COLOURS: Record<EditorTheme, { text: string; gutter: string; caret: string
   light: { text: "#263127", gutter: "#8c988c", caret: "#769f21", selection: "#edf6dc" },
 };
 
+// Each theme adds its style rules to the page for good when an editor first
+// uses it: one theme per colour scheme and per font size, made once and
+// shared by every editor, keeps the rules from piling up with each document.
+const themes = new Map<EditorTheme, Extension>();
+const fontSizeRules = new Map<number, Extension>();
+
 function editorTheme(theme: EditorTheme): Extension {
+  let made = themes.get(theme);
+  if (made === undefined) {
+    made = makeEditorTheme(theme);
+    themes.set(theme, made);
+  }
+  return made;
+}
+
+function makeEditorTheme(theme: EditorTheme): Extension {
   const c = COLOURS[theme];
   return EditorView.theme(
     {
@@ -94,6 +109,15 @@ function editorTheme(theme: EditorTheme): Extension {
 
 /** Font size s px everywhere, on lines of (s + 13) px; wins over the theme. */
 function fontSizeRule(size: number): Extension {
+  let made = fontSizeRules.get(size);
+  if (made === undefined) {
+    made = makeFontSizeRule(size);
+    fontSizeRules.set(size, made);
+  }
+  return made;
+}
+
+function makeFontSizeRule(size: number): Extension {
   const px = `${size}px`;
   const line = `${size + 13}px`;
   return Prec.highest(

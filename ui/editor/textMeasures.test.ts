@@ -41,8 +41,22 @@ describe("documentStats", () => {
     ["uno\u00a0dos", 2, 1], // a no-break space separates words
     ["  hola \n\n mundo  ", 2, 3],
     ["\n\t\n", 0, 3],
+    ["a\u2028b\u3000c\ufeffd\u200be", 4, 1], // Unicode spaces separate words; a zero-width space does not
+    ["\u000bx\u000cy\u0085z", 2, 1], // vertical tab and form feed separate; next-line (U+0085) does not
+    ["uno\rdos", 2, 1],
   ])("%j has %d words and %d lines", (text, words, lines) => {
     expect(documentStats(text)).toEqual({ words, lines });
+  });
+
+  it("counts words as the pieces between runs of white space, for any text", () => {
+    const unit = fc.constantFrom("a", "ñ", " ", "\n", "\t", "\u00a0", "\u2003", "\u3000", "\u0085", "\u200b", "😀", "\ufeff");
+    fc.assert(
+      fc.property(fc.string({ unit }), (text) => {
+        const trimmed = text.trim();
+        const words = trimmed === "" ? 0 : trimmed.split(/\s+/).length;
+        expect(documentStats(text)).toEqual({ words, lines: text.split("\n").length });
+      }),
+    );
   });
 });
 
@@ -78,6 +92,15 @@ describe("formatByteSize", () => {
   ])("counts long texts across chunks (%#)", (text, bytes) => {
     expect(utf8Length(text)).toBe(bytes);
     expect(utf8LengthByHand(text)).toBe(bytes);
+  });
+
+  it("counts a long text again correctly after another of the same length", () => {
+    const a = "a".repeat(70000);
+    const b = "ñ".repeat(70000);
+    expect(utf8Length(a)).toBe(70000);
+    expect(utf8Length(b)).toBe(140000);
+    expect(utf8Length(a)).toBe(70000);
+    expect(utf8Length(a.slice(0, 69999) + "€")).toBe(70002);
   });
 });
 

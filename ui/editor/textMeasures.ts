@@ -32,16 +32,40 @@ export function cursorPosition(text: string, offset: number): CursorPosition {
   return { line, column: pos - lineStart + 1 };
 }
 
+/** Whether a UTF-16 code unit is white space as `\s` and `trim` understand it. */
+function isSpace(c: number): boolean {
+  if (c < 0x80) return c === 0x20 || (c >= 0x09 && c <= 0x0d);
+  return (
+    c === 0xa0 ||
+    c === 0x1680 ||
+    (c >= 0x2000 && c <= 0x200a) ||
+    c === 0x2028 ||
+    c === 0x2029 ||
+    c === 0x202f ||
+    c === 0x205f ||
+    c === 0x3000 ||
+    c === 0xfeff
+  );
+}
+
 /** Word count (pieces between runs of whitespace) and line count (1 + line feeds). */
 export function documentStats(text: string): DocumentStats {
+  // One pass over the code units: a regular expression over a large text
+  // builds one match per word, which costs many times more.
   let lines = 1;
-  for (let i = text.indexOf("\n"); i !== -1; i = text.indexOf("\n", i + 1)) lines++;
-  const trimmed = text.trim();
   let words = 0;
-  if (trimmed !== "") {
-    words = 1;
-    const gaps = /\s+/g;
-    while (gaps.exec(trimmed) !== null) words++;
+  let inWord = false;
+  for (let i = 0, n = text.length; i < n; i++) {
+    const c = text.charCodeAt(i);
+    if (c === 0x0a) {
+      lines++;
+      inWord = false;
+    } else if (isSpace(c)) {
+      inWord = false;
+    } else if (!inWord) {
+      inWord = true;
+      words++;
+    }
   }
   return { words, lines };
 }
@@ -50,8 +74,21 @@ const CHUNK = 1 << 16;
 let encoder: TextEncoder | null = null;
 let scratch: Uint8Array | null = null;
 
+/** Texts from this length on are remembered: the last one is often counted again. */
+const REMEMBERED_LENGTH = 1 << 16;
+let lastCounted: { text: string; bytes: number } | null = null;
+
 /** UTF-8 length of a text; an unpaired surrogate counts as its 3-byte replacement. */
 export function utf8Length(text: string): number {
+  if (text.length < REMEMBERED_LENGTH) return countUtf8(text);
+  // The pane's label and the editor both count a document as it opens.
+  if (lastCounted !== null && lastCounted.text === text) return lastCounted.bytes;
+  const bytes = countUtf8(text);
+  lastCounted = { text, bytes };
+  return bytes;
+}
+
+function countUtf8(text: string): number {
   if (typeof TextEncoder === "undefined") return utf8LengthByHand(text);
   // The native encoder counts far faster than a loop over code units; it
   // writes the same replacement for unpaired surrogates. Chunks never split

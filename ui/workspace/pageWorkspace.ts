@@ -5,6 +5,7 @@
 import { useEffect, useMemo, useSyncExternalStore } from "react";
 import { documentStore } from "../documents/documentStore";
 import { confirmSave, discardAllDrafts } from "../drafts";
+import { continueEditor } from "../editor/handoff";
 import { getEditorGroups } from "../groups/useEditorGroups";
 import * as host from "../host";
 import { getSettings } from "../settings/settings";
@@ -35,6 +36,7 @@ export function getWorkspace(): Workspace {
       groups: getEditorGroups(),
       confirmClose: () => getSettings().confirmClose,
       beforeOverwrite: confirmSave,
+      continued: continueEditor,
     });
   }
   return pageWorkspace;

@@ -7,7 +7,13 @@ import { createWorkspace, MARKDOWN_FILTER, type WorkspaceHost } from "./workspac
 
 const file = (path: string): TreeNode => ({ name: path.split("/").pop() ?? path, path, isDir: false, children: [] });
 
-function setUp(options: { confirmClose?: boolean; beforeOverwrite?: (docId: string) => Promise<boolean> } = {}) {
+function setUp(
+  options: {
+    confirmClose?: boolean;
+    beforeOverwrite?: (docId: string) => Promise<boolean>;
+    continued?: (fromId: string, toId: string) => void;
+  } = {},
+) {
   const host = recordingHost();
   const documents = createDocumentStore();
   const groups = createEditorGroups(documents, "split");
@@ -18,6 +24,7 @@ function setUp(options: { confirmClose?: boolean; beforeOverwrite?: (docId: stri
     groups,
     confirmClose: () => confirmClose,
     beforeOverwrite: options.beforeOverwrite,
+    continued: options.continued,
   });
   const docs = () => documents.snapshot().docs;
   const doc = (path: string) => docs().find((d) => d.path === path);
@@ -407,6 +414,24 @@ describe("saving", () => {
       expect(t.focused()).toMatchObject({ docIds: [a, b, saved.id], activeDocId: saved.id });
       expect(t.workspace.getState().recents[0]?.path).toBe("/w/nuevo.md");
       expect(t.workspace.getState().status).toBe("Guardado: /w/nuevo.md");
+    });
+
+    it.each([
+      { target: "a new file", path: "/w/nuevo.md", keepsView: true },
+      { target: "the file of an open document", path: "/w/a.md", keepsView: false },
+    ])("saved to $target, the file's document is announced as continuing it", async ({ path, keepsView }) => {
+      const seen: { from: string; to: string }[] = [];
+      const t = setUp({ continued: (from, to) => seen.push({ from, to }) });
+      const a = await t.open("/w/a.md", "viejo");
+      t.documents.setViewState(a, { cursor: 1 });
+      const u = await untitled(t, "nuevo texto");
+      const where = { cursor: 6, scrollTop: 40, line: 1, column: 7, splitLayout: { editor: 30, preview: 70 } };
+      t.documents.setViewState(u, where);
+      t.host.answers.save.push(path);
+      await t.workspace.handleSave();
+      const saved = t.doc(path)!;
+      expect(seen).toEqual([{ from: u, to: saved.id }]);
+      expect(saved.viewState).toEqual(keepsView ? where : { cursor: 1 });
     });
 
     it("a cancelled save dialog changes nothing, not even the status", async () => {

@@ -77,6 +77,11 @@ export interface WorkspaceDeps {
   confirmClose(): boolean;
   /** Before a save replaces a file: false when the file changed on disk and the user kept both versions. */
   beforeOverwrite?(docId: string): Promise<boolean>;
+  /**
+   * An untitled document was saved and the file's document takes its place:
+   * called before the views change, so that its editor can be handed on.
+   */
+  continued?(fromId: string, toId: string): void;
 }
 
 const INITIAL_STATE: WorkspaceState = Object.freeze({
@@ -204,11 +209,15 @@ export function createWorkspace(deps: WorkspaceDeps): Workspace {
 
     // What the untitled document holds now: edits typed during the write
     // move over to the file's document instead of being dropped with it.
-    const latest = findById(id)?.contents ?? contents;
+    const untitled = findById(id);
+    const latest = untitled?.contents ?? contents;
     const alreadyOpen = findByPath(path);
     documents.closeDocument(id);
     const fileId = documents.openDocument(path, contents);
+    deps.continued?.(id, fileId);
     groups.dispatch({ type: "OPEN_DOC", docId: fileId });
+    // The file's document goes on where the untitled one was.
+    if (alreadyOpen === null && untitled !== null) documents.setViewState(fileId, untitled.viewState);
     if (alreadyOpen !== null) {
       // The open document of that file takes what the file now holds.
       documents.updateContents(fileId, contents);
