@@ -25,6 +25,7 @@ def table(result):
         b = u["bare"] or 1.0
         print(f"{h['bytes'] / 1024:>7.0f}KB {h['first']:>8.0f} {h['first'] / b:>4.0f}x "
               f"{h['edit']:>6.0f} {h['edit'] / b:>4.0f}x {h['themeSwitch']:>8.0f} {h['themeSwitch'] / b:>4.0f}x")
+    print(result["parsers"])
     over = [u for u in result["updates"] if u["staticUpdate"] > 2 * u["bare"]]
     print("target static update <= 2x bare render:", "met" if not over else "NOT met for " +
           ", ".join(f"{u['bytes'] / 1024:.0f}KB" for u in over))

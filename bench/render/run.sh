@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Render benchmark, measured inside WebKit (MiniBrowser driven by
 # WebKitWebDriver under Xvfb). Prints ratios against markdown-it's own render
-# measured in the same run. Set SHOTS=DIR to also save sample screenshots.
+# measured in the same run, then markdown-it's own render in WebKit and in Node.
+# Set SHOTS=DIR to also save sample screenshots.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../lib/webkit.sh"
 bench_build_page "$here/vite.config.mjs"
 bench_serve "$BENCH_TMP/site" "$BENCH_TMP/driver.log" 1280x1600x24
 python3 "$here/drive.py" "$DRIVER_URL" "$WEB_URL/index.html" ${SHOTS:+"$SHOTS"}
+(cd "$here/../../ui" && BENCH_OUT="$BENCH_TMP/node" npx vite build --config "$here/node.vite.mjs")
+node "$BENCH_TMP/node/node.mjs"

@@ -1,7 +1,10 @@
 import { describe, expect, it } from "vitest";
+import MarkdownIt from "markdown-it";
 import {
+  createMarkdownParser,
   escapeHtml,
   fillCodePlaceholders,
+  MAY_HOLD_LINK,
   renderDiagramFigure,
   renderMarkdown,
   renderPlainCode,
@@ -83,5 +86,66 @@ describe("code and diagram helpers", () => {
 
   it("fills placeholders, an index without a figure becoming empty", () => {
     expect(fillCodePlaceholders("a<!--plumeta:code:0-->b<!--plumeta:code:7-->c", ["X"])).toBe("aXbc");
+  });
+});
+
+describe("link detection gate", () => {
+  // A parser whose link detector runs linkify-it's own tests on every text.
+  function ungatedParser() {
+    const md = createMarkdownParser([]);
+    const linkify = md.linkify as unknown as Record<string, unknown>;
+    delete linkify.pretest;
+    delete linkify.test;
+    return md;
+  }
+
+  it("lets through every text in which linkify-it can find a link", () => {
+    const detector = new MarkdownIt({ linkify: true }).linkify;
+    // Characters linkify-it's expressions turn on, near misses, and
+    // characters that fold to ASCII letters under some case rules.
+    const alphabet = [
+      "a", "c", "o", "m", "w", "l", "h", "s", "t", "z", "A", "C", "O", "M", "W", "р", "ф", "Р", "Ф",
+      "0", "1", "9", ".", ":", "/", "@", " ", ">", "<", "-", "_", "(", "!", "\u00a0", "é", "\uff5c",
+      "\u212a", "\u017f", "\n", ".1", "www", "com", "localhos", "t", "http", "ftp", "mailto", "org",
+    ];
+    // mulberry32: a small seeded generator, so that a failure repeats.
+    let seed = 12345;
+    const next = () => {
+      seed = (seed + 0x6d2b79f5) | 0;
+      let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
+      t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+      return (t ^ (t >>> 14)) >>> 0;
+    };
+    let rejected = 0;
+    for (let n = 0; n < 40000; n++) {
+      let text = "";
+      const parts = 1 + (next() % 10);
+      for (let k = 0; k < parts; k++) text += alphabet[next() % alphabet.length];
+      if (MAY_HOLD_LINK.test(text)) continue;
+      rejected++;
+      if (detector.pretest(text) || detector.test(text)) throw new Error(`gate drops a link in ${JSON.stringify(text)}`);
+    }
+    expect(rejected).toBeGreaterThan(10000);
+  });
+
+  const linkTexts = [
+    "Servidor en localhost:3000 y LOCALHOST.",
+    "Ver WWW.EJEMPLO.COM. y www. sin más",
+    "Dominio sitio.рф, SITIO.РФ y archivo.md.",
+    "Correo a ana@example.com o a @alguien.",
+    "Rutas //example.com/x y a/b, hora 10:30.",
+    "Direcciones 1.2.3.4 y v1.2.",
+    "Esquemas http://a.b/c, HTTPS://A.B, ftp://x.org y mailto:ana@example.com",
+    "Frases. Sin enlaces, e.g. nada: ¿seguro?",
+    "<http://autolink.com> y [texto](https://example.com) y **www.negrita.com**",
+  ];
+
+  it.each([
+    ...golden.map(([name, markdown]) => [name, markdown ?? ""] as const),
+    ["document exercising everything", EVERYTHING_DOC] as const,
+    ...linkTexts.map((text) => [text, text] as const),
+    ["all of the above in lists and tables", linkTexts.map((t) => `- ${t}\n\n| ${t} |\n|--|\n| ${t} |\n`).join("\n")] as const,
+  ])("renders exactly as without the gate: %s", (_name, markdown) => {
+    expect(createMarkdownParser([]).render(markdown)).toBe(ungatedParser().render(markdown));
   });
 });

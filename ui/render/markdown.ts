@@ -68,6 +68,30 @@ export function renderPlainCode(fence: FenceRecord): string {
 }
 
 /**
+ * Whether a text may hold a link the link detector would find. linkify-it
+ * finds nothing in a text this does not match: its schemas ("http:", "https:",
+ * "ftp:", "mailto:", "//") hold ":" or "/", e-mail addresses "@", and its
+ * schema-less hosts "localhost", "www." or a dot before digits or a top-level
+ * domain (ASCII letters, or "рф"). Case-insensitive like linkify-it's own
+ * expressions.
+ */
+export const MAY_HOLD_LINK = /[:/@]|\.[0-9a-z\u0440]|www\.|localhost/i;
+
+/**
+ * Runs linkify-it's tests only on texts that may hold a link. Its
+ * expressions, built on large Unicode classes, run far slower in
+ * JavaScriptCore than this one, and most text (a sentence ending in a full
+ * stop) holds none of the characters they need.
+ */
+function gateLinkDetection(md: MarkdownIt): void {
+  const linkify = md.linkify;
+  const pretest = linkify.pretest.bind(linkify);
+  const test = linkify.test.bind(linkify);
+  linkify.pretest = (text: string) => MAY_HOLD_LINK.test(text) && pretest(text);
+  linkify.test = (text: string) => MAY_HOLD_LINK.test(text) && test(text);
+}
+
+/**
  * A parser with the program's options and output rules. Every non-diagram
  * code block it renders is appended to `fences`.
  */
@@ -79,6 +103,7 @@ export function createMarkdownParser(fences: FenceRecord[]): MarkdownIt {
     breaks: false,
   });
   md.use(taskLists, { enabled: false, label: false, labelAfter: false });
+  gateLinkDetection(md);
 
   const rules = md.renderer.rules;
 

@@ -8,6 +8,7 @@ import { createRoot, type Root } from "react-dom/client";
 import MarkdownIt from "markdown-it";
 import { MarkdownPreview, type ResolvedTheme } from "../../../ui/render/index";
 import { generateDocument } from "./generate";
+import { measureParsers, PARSER_SIZES, parserTable } from "./parsers";
 import "./tokens.css";
 
 declare global {
@@ -116,7 +117,8 @@ async function runBench() {
   for (const [bytes, diagrams] of sizes) highlight.push({ bytes, ...(await highlightTimes(bytes, diagrams)) });
   const updates = [];
   for (const [bytes, diagrams, iterations] of sizes) updates.push(await measure(bytes, diagrams, iterations));
-  return { userAgent: navigator.userAgent, updates, highlight };
+  const parsers = PARSER_SIZES.map(([bytes, diagrams, iterations]) => measureParsers(bytes, diagrams, iterations));
+  return { userAgent: navigator.userAgent, updates, highlight, parsers: parserTable("WebKit", parsers) };
 }
 
 const SAMPLE = [

@@ -1,0 +1,70 @@
+// markdown-it's full render of one text, timed three ways in whatever engine
+// runs it: markdown-it as it comes (linkify on), the same with linkify off,
+// and the program's own parser. The page runs it in WebKit and node.ts in
+// Node, so that the two engines can be compared on the same texts.
+import MarkdownIt from "markdown-it";
+import { createMarkdownParser, type FenceRecord } from "../../../ui/render/markdown";
+import { generateDocument } from "./generate";
+
+export interface ParserTimes {
+  bytes: number;
+  /** Medians in milliseconds. */
+  stock: number;
+  noLinkify: number;
+  program: number;
+}
+
+function median(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)]!;
+}
+
+export const PARSER_SIZES: Array<[number, number, number]> = [
+  [20 * 1024, 2, 30],
+  [200 * 1024, 4, 10],
+  [1024 * 1024, 6, 5],
+];
+
+export function measureParsers(bytes: number, diagrams: number, iterations: number): ParserTimes {
+  const base = generateDocument(bytes, diagrams);
+  const fences: FenceRecord[] = [];
+  const program = createMarkdownParser(fences);
+  const parsers: Array<[keyof Omit<ParserTimes, "bytes">, (text: string) => unknown]> = [
+    ["stock", (text) => new MarkdownIt({ linkify: true }).render(text)],
+    ["noLinkify", (text) => new MarkdownIt({ linkify: false }).render(text)],
+    [
+      "program",
+      (text) => {
+        fences.length = 0;
+        return program.render(text);
+      },
+    ],
+  ];
+  const times = { stock: [] as number[], noLinkify: [] as number[], program: [] as number[] };
+  // Warm-up, then the three alternate so that the machine's load weighs the
+  // same on each.
+  for (const [, render] of parsers) for (let i = 0; i < 2; i++) render(`${base}\n\nCalentar ${i}.\n`);
+  for (let i = 0; i < iterations; i++) {
+    for (const [name, render] of parsers) {
+      const text = `${base}\n\nEdición ${name} ${i}.\n`;
+      const t0 = performance.now();
+      render(text);
+      times[name].push(performance.now() - t0);
+    }
+  }
+  return { bytes: base.length, stock: median(times.stock), noLinkify: median(times.noLinkify), program: median(times.program) };
+}
+
+export function parserTable(engine: string, rows: readonly ParserTimes[]): string {
+  const lines = [
+    `markdown-it full render in ${engine}, medians (ms), and as a multiple of markdown-it with linkify on:`,
+    `${"size".padStart(9)} ${"linkify on".padStart(11)} ${"linkify off".padStart(12)} ${"program".padStart(9)} ${"ratio".padStart(6)}`,
+  ];
+  for (const r of rows) {
+    lines.push(
+      `${(r.bytes / 1024).toFixed(0).padStart(7)}KB ${r.stock.toFixed(2).padStart(11)} ${r.noLinkify.toFixed(2).padStart(12)} ` +
+        `${r.program.toFixed(2).padStart(9)} ${(r.program / r.stock).toFixed(2).padStart(5)}x`,
+    );
+  }
+  return lines.join("\n");
+}
