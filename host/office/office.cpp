@@ -348,9 +348,11 @@ bridge::Outcome convert_to_office(const std::string& html, const std::string& fo
   if (!converter) return bridge::Outcome::failure(no_converter_message(format));
 
   std::string input;
-  // pandoc's HTML reader drops form controls, and with them whether a task is done.
-  const std::string marked = converter->kind == ConverterKind::pandoc ? with_task_marks(html) : std::string();
-  if (auto failure = write_export_file(converter->kind == ConverterKind::pandoc ? marked : html, input)) {
+  // The HTML readers of pandoc and LibreOffice drop disabled form controls,
+  // and with them whether a task is done.
+  const bool marks = converter->kind != ConverterKind::textutil;
+  const std::string marked = marks ? with_task_marks(html) : std::string();
+  if (auto failure = write_export_file(marks ? marked : html, input)) {
     return bridge::Outcome::failure("no se pudo preparar la conversión: " + failure->text());
   }
   Finished finished;

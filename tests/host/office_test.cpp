@@ -252,14 +252,18 @@ TEST_F(OfficeConversion, StartsPandocWithHtmlInAndTheFormatOut) {
   EXPECT_FALSE(test::exists(out_ + "/pwned"));
 }
 
-TEST_F(OfficeConversion, PandocSeesTaskMarksInPlaceOfCheckboxes) {
-  install_program("pandoc", kSucceeds.at("pandoc"));
+TEST_F(OfficeConversion, PandocAndLibreOfficeSeeTaskMarksInPlaceOfCheckboxes) {
   const std::string html =
       R"(<li class="task-list-item"><input class="task-list-item-checkbox" disabled="" type="checkbox"> a</li>)"
       R"(<li class="task-list-item"><input class="task-list-item-checkbox" checked="" disabled="" type="checkbox"> b</li>)";
-  ASSERT_TRUE(convert(html, "docx", out_ + "/t.docx").ok);
-  EXPECT_EQ(test::read_bytes(out_ + "/t.docx"),
-            "<li class=\"task-list-item\">\u2610 a</li><li class=\"task-list-item\">\u2612 b</li>");
+  for (const char* name : {"pandoc", "soffice"}) {
+    install_program(name, kSucceeds.at(name));
+    ASSERT_TRUE(convert(html, "docx", out_ + "/t.docx").ok) << name;
+    EXPECT_EQ(test::read_bytes(out_ + "/t.docx"),
+              "<li class=\"task-list-item\">\u2610 a</li><li class=\"task-list-item\">\u2612 b</li>")
+        << name;
+    std::remove((bin_ + "/" + name).c_str());
+  }
 }
 
 TEST(OfficeTaskMarks, OnlyTheRenderersCheckboxesChange) {
