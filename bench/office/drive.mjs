@@ -11,6 +11,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { performance } from "node:perf_hooks";
 import { repoRoot, startPlumeta } from "../../tests/e2e/lib/plumeta.mjs";
+import { pasteIntoEditor } from "../../tests/e2e/lib/ui.mjs";
 import { waitFor } from "../../tests/e2e/lib/webdriver.mjs";
 
 const RUNS = Number(process.env.RUNS ?? 3);
@@ -62,14 +63,7 @@ try {
   // The sample document typed into a new document, exported through the menu.
   await session.click(await waitFor(() => session.find(".tab-row__new").catch(() => null), { what: "the new-document button" }));
   await waitFor(() => session.execute(`return !!document.querySelector(".cm-content")`), { what: "the editor", timeoutMs: 20000 });
-  await session.execute(
-    `const data = new DataTransfer();
-     data.setData("text/plain", arguments[0]);
-     const content = document.querySelector(".cm-content");
-     content.focus();
-     content.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));`,
-    [MARKDOWN],
-  );
+  await pasteIntoEditor(session, MARKDOWN);
   const status = () => session.execute(`return document.querySelector('[role="status"]').textContent;`);
   async function exportAs(entry, target) {
     const before = await status();

@@ -8,6 +8,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync }
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { startPlumeta } from "./lib/plumeta.mjs";
+import { pasteIntoEditor } from "./lib/ui.mjs";
 import { Session, startDriver, waitFor } from "./lib/webdriver.mjs";
 
 const MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
@@ -46,16 +47,7 @@ describe("export, print and Office export in the program", () => {
     app = await startPlumeta();
     await app.session.click(await waitFor(() => app.session.find(".tab-row__new").catch(() => null), { what: "the new-document button" }));
     await waitFor(() => app.session.execute(`return !!document.querySelector(".cm-content")`), { what: "the editor", timeoutMs: 20000 });
-    // Paste the text in one piece, so that the editor's list continuation
-    // and bracket closing do not rewrite it.
-    await app.session.execute(
-      `const data = new DataTransfer();
-       data.setData("text/plain", arguments[0]);
-       const content = document.querySelector(".cm-content");
-       content.focus();
-       content.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));`,
-      [MARKDOWN],
-    );
+    await pasteIntoEditor(app.session, MARKDOWN);
     await waitFor(
       () => app.session.execute(`return [...document.querySelectorAll(".cm-content .cm-line")].map((l) => l.textContent).join("\\n") === arguments[0];`, [MARKDOWN]),
       { what: "the pasted text" },

@@ -79,3 +79,18 @@ export function ui(app, windowId) {
   };
   return api;
 }
+
+/**
+ * Pastes `text` into the editor in one piece, so that the editor's list
+ * continuation and bracket closing do not rewrite it as typing would.
+ */
+export function pasteIntoEditor(session, text) {
+  return session.execute(
+    `const data = new DataTransfer();
+     data.setData("text/plain", arguments[0]);
+     const content = document.querySelector(".cm-content");
+     content.focus();
+     content.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));`,
+    [text],
+  );
+}
