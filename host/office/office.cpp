@@ -338,6 +338,19 @@ std::string with_task_marks(std::string_view html) {
   return out;
 }
 
+std::string without_title(std::string_view html) {
+  const auto body = html.find("<body");
+  const auto start = html.find("<title>");
+  if (start == std::string_view::npos || start > body) return std::string(html);
+  auto end = html.find("</title>", start);
+  if (end == std::string_view::npos || end > body) return std::string(html);
+  end += std::string_view("</title>").size();
+  if (end < html.size() && html[end] == '\n') ++end;
+  std::string out(html.substr(0, start));
+  out.append(html.substr(end));
+  return out;
+}
+
 bridge::Outcome convert_to_office(const std::string& html, const std::string& format, const std::string& target) {
   if (format != "doc" && format != "docx" && format != "odt") {
     return bridge::Outcome::failure("formato no soportado: " + format + " (usa doc, docx u odt)");
@@ -350,9 +363,10 @@ bridge::Outcome convert_to_office(const std::string& html, const std::string& fo
   std::string input;
   // The HTML readers of pandoc and LibreOffice drop disabled form controls,
   // and with them whether a task is done.
-  const bool marks = converter->kind != ConverterKind::textutil;
-  const std::string marked = marks ? with_task_marks(html) : std::string();
-  if (auto failure = write_export_file(marks ? marked : html, input)) {
+  std::string adapted;
+  if (converter->kind == ConverterKind::pandoc) adapted = without_title(with_task_marks(html));
+  if (converter->kind == ConverterKind::libreoffice) adapted = with_task_marks(html);
+  if (auto failure = write_export_file(converter->kind == ConverterKind::textutil ? html : adapted, input)) {
     return bridge::Outcome::failure("no se pudo preparar la conversión: " + failure->text());
   }
   Finished finished;

@@ -39,6 +39,10 @@ std::optional<std::string> find_program(std::string_view name);
 // converters that drop form controls.
 std::string with_task_marks(std::string_view html);
 
+// The document without the <title> element of its head: pandoc would write
+// the title at the top of the document's text, where the author never put it.
+std::string without_title(std::string_view html);
+
 // The failure when no converter is found, naming what to install.
 std::string no_converter_message(std::string_view format);
 

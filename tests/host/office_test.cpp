@@ -252,18 +252,36 @@ TEST_F(OfficeConversion, StartsPandocWithHtmlInAndTheFormatOut) {
   EXPECT_FALSE(test::exists(out_ + "/pwned"));
 }
 
-TEST_F(OfficeConversion, PandocAndLibreOfficeSeeTaskMarksInPlaceOfCheckboxes) {
-  const std::string html =
+TEST_F(OfficeConversion, PandocAndLibreOfficeSeeTaskMarksAndPandocNoTitle) {
+  const std::string head = "<!doctype html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\">\n";
+  const std::string tasks =
       R"(<li class="task-list-item"><input class="task-list-item-checkbox" disabled="" type="checkbox"> a</li>)"
       R"(<li class="task-list-item"><input class="task-list-item-checkbox" checked="" disabled="" type="checkbox"> b</li>)";
-  for (const char* name : {"pandoc", "soffice"}) {
+  const std::string marked = "<li class=\"task-list-item\">\u2610 a</li><li class=\"task-list-item\">\u2612 b</li>";
+  const std::string html = head + "<title>informe.md</title>\n</head>\n<body>\n" + tasks + "\n</body>\n</html>\n";
+  const std::pair<const char*, std::string> cases[] = {
+      {"pandoc", head + "</head>\n<body>\n" + marked + "\n</body>\n</html>\n"},
+      {"soffice", head + "<title>informe.md</title>\n</head>\n<body>\n" + marked + "\n</body>\n</html>\n"},
+  };
+  for (const auto& [name, expected] : cases) {
     install_program(name, kSucceeds.at(name));
     ASSERT_TRUE(convert(html, "docx", out_ + "/t.docx").ok) << name;
-    EXPECT_EQ(test::read_bytes(out_ + "/t.docx"),
-              "<li class=\"task-list-item\">\u2610 a</li><li class=\"task-list-item\">\u2612 b</li>")
-        << name;
+    EXPECT_EQ(test::read_bytes(out_ + "/t.docx"), expected) << name;
     std::remove((bin_ + "/" + name).c_str());
   }
+}
+
+TEST(OfficeTitle, OnlyTheHeadsTitleGoes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"<head>\n<title>a.md</title>\n</head>\n<body>\n<p>x</p>", "<head>\n</head>\n<body>\n<p>x</p>"},
+      {"<head><title>a &lt;b&gt;.md</title></head><body></body>", "<head></head><body></body>"},
+      {"<head><title></title></head>", "<head></head>"},
+      {"<head></head><body><p>no title</p></body>", "<head></head><body><p>no title</p></body>"},
+      {"<head></head><body><title>x</title></body>", "<head></head><body><title>x</title></body>"},
+      {"<head><title>unfinished</head><body></title></body>", "<head><title>unfinished</head><body></title></body>"},
+  };
+  for (const auto& [html, expected] : cases) EXPECT_EQ(without_title(html), expected) << html;
 }
 
 TEST(OfficeTaskMarks, OnlyTheRenderersCheckboxesChange) {
