@@ -5,6 +5,7 @@
 #   source "$here/../lib/webkit.sh"
 #   bench_build_page "$here/vite.config.mjs"  # builds into $BENCH_TMP/site
 #   bench_serve SITE_DIR DRIVER_LOG [SCREEN]   # sets WEB_URL and DRIVER_URL
+#   bench_driver DRIVER_LOG [SCREEN]           # the driver alone: DRIVER_URL
 
 BENCH_TMP="$(mktemp -d /tmp/plumeta-bench.XXXXXX)"
 bench_pids=()
@@ -22,20 +23,33 @@ bench_build_page() {
 
 bench_free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
-bench_serve() {
-  local site="$1" log="$2" screen="${3:-1280x1024x24}" web_port driver_port
-  web_port="$(bench_free_port)"
-  setsid python3 -m http.server "$web_port" --bind 127.0.0.1 --directory "$site" >/dev/null 2>&1 &
-  bench_pids+=($!)
+# WebKitWebDriver under its own X server; sets DRIVER_URL. The programs it
+# starts inherit this shell's environment.
+bench_driver() {
+  local log="$1" screen="${2:-1280x1024x24}" driver_port
   driver_port="$(bench_free_port)"
   setsid xvfb-run -a -s "-screen 0 $screen" WebKitWebDriver --port="$driver_port" >"$log" 2>&1 &
   bench_pids+=($!)
-  WEB_URL="http://127.0.0.1:$web_port"
   DRIVER_URL="http://127.0.0.1:$driver_port"
   for _ in $(seq 1 50); do
-    if curl -sf "$DRIVER_URL/status" >/dev/null && curl -sf "$WEB_URL/" >/dev/null; then return 0; fi
+    if curl -sf "$DRIVER_URL/status" >/dev/null; then return 0; fi
     sleep 0.2
   done
-  echo "the page server or WebKitWebDriver did not start (see $log)" >&2
+  echo "WebKitWebDriver did not start (see $log)" >&2
+  return 1
+}
+
+bench_serve() {
+  local site="$1" log="$2" screen="${3:-1280x1024x24}" web_port
+  web_port="$(bench_free_port)"
+  setsid python3 -m http.server "$web_port" --bind 127.0.0.1 --directory "$site" >/dev/null 2>&1 &
+  bench_pids+=($!)
+  WEB_URL="http://127.0.0.1:$web_port"
+  bench_driver "$log" "$screen" || return 1
+  for _ in $(seq 1 50); do
+    if curl -sf "$WEB_URL/" >/dev/null; then return 0; fi
+    sleep 0.2
+  done
+  echo "the page server did not start" >&2
   return 1
 }

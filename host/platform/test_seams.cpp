@@ -147,6 +147,18 @@ void install_test_seams(Shell& shell) {
   webkit_user_content_manager_add_script(shell.content_manager, action_log);
   webkit_user_script_unref(action_log);
 
+  // The drafts benchmark's baseline: the page's drafts session waits for ever
+  // for its listing, so it never starts and nothing is ever drafted.
+  if (g_getenv("PLUMETA_BENCH_NO_DRAFTS")) {
+    WebKitUserScript* script = webkit_user_script_new(
+        "(function () { var h = window.webkit.messageHandlers.plumeta, post = h.postMessage.bind(h);"
+        "  h.postMessage = function (m) {"
+        "    return m && m.cmd === 'list_drafts' ? new Promise(function () {}) : post(m); }; })();",
+        WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(shell.content_manager, script);
+    webkit_user_script_unref(script);
+  }
+
   // The benchmark asks for a line on stdout when the entry document has been
   // painted for the first time (two animation frames after it was parsed).
   if (g_getenv("PLUMETA_BENCH_FIRST_PAINT")) {
