@@ -35,12 +35,13 @@ function random() {
 describe("drafts survive a killed program", () => {
   after(() => fs.rmSync(stateHome, { recursive: true, force: true }));
 
-  it(`keeps everything typed more than a second before SIGKILL (${TRIALS} trials)`, { timeout: (TRIALS + 1) * 60000, todo: "a trial now and then loses text typed more than a second before the kill; the cause is still being traced" }, async () => {
+  it(`keeps everything typed more than a second before SIGKILL (${TRIALS} trials)`, { timeout: (TRIALS + 1) * 60000 }, async () => {
     let sent = ""; // every character sent to the editor and maybe typed
     let safe = ""; // typed more than a second before the last kill
     let lostTotal = 0;
     let lostMax = 0;
     let typedTotal = 0;
+    const started = Date.now();
     for (let trial = 0; trial <= TRIALS; trial += 1) {
       const app = await startPlumeta();
       try {
@@ -114,7 +115,7 @@ describe("drafts survive a killed program", () => {
       }
     }
     console.log(
-      `kill trials: ${TRIALS}, characters typed: ${typedTotal}, lost (typed within the last second): total ${lostTotal}, at most ${lostMax} in one trial; seed ${firstSeed}`,
+      `kill trials: ${TRIALS}, characters typed: ${typedTotal}, lost (typed within the last second): total ${lostTotal}, at most ${lostMax} in one trial; ${Math.round((Date.now() - started) / 1000)} s; seed ${firstSeed}`,
     );
   });
 });

@@ -10,6 +10,8 @@ export interface FakeHost extends DraftsHost {
   skipped: number;
   emit(event: FileChangeEvent): void;
   failSaves: string | null;
+  /** How long a save takes to reach the disk, in (fake) timer time. */
+  saveDelayMs: number;
 }
 
 function hash(text: string): string {
@@ -38,6 +40,7 @@ export function createFakeHost(): FakeHost {
     calls,
     skipped: 0,
     failSaves: null,
+    saveDelayMs: 0,
     emit(event) {
       listener?.(event);
     },
@@ -50,6 +53,7 @@ export function createFakeHost(): FakeHost {
     },
     async saveDraft(id, draft) {
       calls.push(`save ${id}`);
+      if (host.saveDelayMs > 0) await new Promise((resolve) => setTimeout(resolve, host.saveDelayMs));
       if (host.failSaves !== null) throw host.failSaves;
       drafts.set(id, draft);
       return null;

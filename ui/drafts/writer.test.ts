@@ -4,7 +4,7 @@ import { createDocumentStore, type DocumentStore } from "../documents/store";
 import { createEditorGroups, type EditorGroupsStore } from "../groups/editorGroups";
 import { createFakeHost, type FakeHost } from "./fakeHost";
 import { LAYOUT_ID } from "./records";
-import { createDraftWriter, MAX_WAIT_MS, VIEW_WAIT_MS, type DraftWriter } from "./writer";
+import { createDraftWriter, MAX_WAIT_MS, VIEW_WAIT_MS, type DraftWriter, type Timers } from "./writer";
 
 let host: FakeHost;
 let documents: DocumentStore;
@@ -60,6 +60,39 @@ describe("draft scheduling", () => {
     await advance(1000);
     expect(docDrafts()).toEqual([expect.objectContaining({ path: "/notas/a.md", contents: text })]);
     expect(saves()).toBeLessThanOrEqual(maxSaves);
+  });
+
+  // A page busy with typing runs its timers late; a slow disk answers late.
+  // Neither may let the draft fall behind while typing goes on.
+  it.each([
+    { name: "timers late by more than the time between keys", lateMs: 700, saveMs: 0, interval: 100, behind: 1000 },
+    { name: "timers late, keys far apart", lateMs: 900, saveMs: 0, interval: 350, behind: 1000 },
+    { name: "writes slower than the longest wait", lateMs: 0, saveMs: 500, interval: 50, behind: MAX_WAIT_MS + 2 * 500 + 50 },
+    { name: "both", lateMs: 300, saveMs: 300, interval: 60, behind: 1000 + 300 },
+  ])("$name: never more than $behind ms behind", async ({ lateMs, saveMs, interval, behind }) => {
+    writer.dispose();
+    const late: Timers = {
+      setTimeout: (callback, ms) => setTimeout(callback, ms + lateMs),
+      clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
+    };
+    writer = createDraftWriter({ host, documents, groups, timers: late });
+    host.saveDelayMs = saveMs;
+    const id = documents.openDocument(untitledPath(), "");
+    let text = "";
+    const typedAt: Array<{ at: number; text: string }> = [];
+    let worst = 0;
+    for (let k = 0; Date.now() - (typedAt[0]?.at ?? Date.now()) < 10000; k += 1) {
+      text += String.fromCharCode(97 + (k % 26));
+      documents.updateContents(id, text);
+      typedAt.push({ at: Date.now(), text });
+      await vi.advanceTimersByTimeAsync(interval);
+      const onDisk = docDrafts()[0]?.contents ?? "";
+      const oldest = typedAt.find((t) => !onDisk.startsWith(t.text));
+      if (oldest !== undefined) worst = Math.max(worst, Date.now() - oldest.at);
+    }
+    expect(worst).toBeLessThanOrEqual(behind);
+    await vi.advanceTimersByTimeAsync(2000 + lateMs + 2 * saveMs);
+    expect(docDrafts()).toEqual([expect.objectContaining({ contents: text })]);
   });
 
   it("writes nothing for clean documents, saved or untitled", async () => {

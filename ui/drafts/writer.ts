@@ -2,12 +2,18 @@
 // ever writing per keystroke or making typing wait:
 //  - an edit starts a short wait; more edits push it back, but never past
 //    MAX_WAIT_MS after the first edit not yet written, so a draft is at most
-//    about a second behind what was typed even while typing never pauses;
+//    about a second behind what was typed even while typing never pauses.
+//    A busy page runs timers late, and a timer set again at every keystroke
+//    can be put off for as long as the keystrokes keep coming: so an edit
+//    that finds the oldest unwritten one MAX_WAIT_MS old writes at once,
+//    whatever became of the timer;
 //  - a change of where the user is in a document (cursor, scroll) or of the
 //    tabs alone is written after a longer wait, or with the next edit;
 //  - saving a document or closing it removes its draft at once;
-//  - writes go to the host one after the other, in the order they were made,
-//    so a removal never overtakes the write it follows.
+//  - one request at a time goes to the host, in the order they were made, so
+//    a removal never overtakes the write it follows; while one is on its way,
+//    a newer write or removal of the same draft takes the place of the one
+//    still waiting, so a slow disk never makes the drafts fall further behind.
 
 import { isUntitled } from "../documents/paths";
 import type { Document, DocumentStore } from "../documents/store";
@@ -72,15 +78,43 @@ export function createDraftWriter(options: DraftWriterOptions): DraftWriter {
 
   let timer: unknown = null;
   let firstContent: number | null = null; // when the oldest edit not yet written came
-  let queue: Promise<void> = Promise.resolve();
   let disposed = false;
 
-  const enqueue = (step: () => Promise<unknown>): Promise<void> => {
-    queue = queue.then(step).then(
-      () => undefined,
-      (reason: unknown) => options.onError?.(String(reason)),
-    );
-    return queue;
+  // Requests not yet sent, by draft id, in the order they were first made.
+  type Request = { run: () => Promise<unknown>; done: Array<() => void> };
+  const waiting = new Map<string, Request>();
+  let sending: Promise<void> | null = null;
+
+  const send = async (): Promise<void> => {
+    for (let next = waiting.entries().next(); !next.done; next = waiting.entries().next()) {
+      const [id, request] = next.value;
+      waiting.delete(id);
+      try {
+        await request.run();
+      } catch (reason) {
+        options.onError?.(String(reason));
+      }
+      for (const done of request.done) done();
+    }
+    sending = null;
+  };
+
+  // Resolves once this request, or a newer one for the same draft, is done.
+  const enqueue = (id: string, run: () => Promise<unknown>): Promise<void> =>
+    new Promise((resolve) => {
+      const earlier = waiting.get(id);
+      if (earlier !== undefined) {
+        earlier.run = run;
+        earlier.done.push(resolve);
+      } else {
+        waiting.set(id, { run, done: [resolve] });
+      }
+      sending ??= send();
+    });
+
+  // Resolves once every request made so far is done.
+  const idle = async (): Promise<void> => {
+    while (sending !== null) await sending;
   };
 
   const needsDraft = (doc: Document) => doc.dirty;
@@ -101,6 +135,10 @@ export function createDraftWriter(options: DraftWriterOptions): DraftWriter {
     if (content) {
       if (firstContent === null) firstContent = at;
       due = Math.min(at + QUIET_MS, firstContent + MAX_WAIT_MS);
+      if (due <= at) {
+        void flush();
+        return;
+      }
     } else {
       if (timer !== null) return; // a write is planned already
       due = at + VIEW_WAIT_MS;
@@ -192,14 +230,14 @@ export function createDraftWriter(options: DraftWriterOptions): DraftWriter {
     writtenDoc.delete(docId);
     if (id === undefined || !written.has(id)) return;
     written.delete(id);
-    void enqueue(() => host.deleteDraft(id));
+    void enqueue(id, () => host.deleteDraft(id));
     if (written.size === 0) removeLayout();
   }
 
   function removeLayout(): void {
     if (layoutWritten === null) return;
     layoutWritten = null;
-    void enqueue(() => host.deleteDraft(LAYOUT_ID));
+    void enqueue(LAYOUT_ID, () => host.deleteDraft(LAYOUT_ID));
   }
 
   function flush(): Promise<void> {
@@ -208,7 +246,7 @@ export function createDraftWriter(options: DraftWriterOptions): DraftWriter {
       timer = null;
     }
     firstContent = null;
-    if (disposed) return queue;
+    if (disposed) return idle();
     const { docs } = documents.snapshot();
     for (const doc of docs) {
       if (!needsDraft(doc) || writtenDoc.get(doc.id) === doc) continue;
@@ -217,18 +255,18 @@ export function createDraftWriter(options: DraftWriterOptions): DraftWriter {
       writtenDoc.set(doc.id, doc);
       if (written.get(id) === text) continue;
       written.set(id, text);
-      void enqueue(() => host.saveDraft(id, text));
+      void enqueue(id, () => host.saveDraft(id, text));
     }
     if (docs.some(needsDraft)) {
       const layout = JSON.stringify(layoutOf(docs));
       if (layout !== layoutWritten) {
         layoutWritten = layout;
-        void enqueue(() => host.saveDraft(LAYOUT_ID, layout));
+        void enqueue(LAYOUT_ID, () => host.saveDraft(LAYOUT_ID, layout));
       }
     } else {
       removeLayout();
     }
-    return queue;
+    return idle();
   }
 
   const unsubscribeDocs = documents.subscribe(observe);
@@ -246,7 +284,7 @@ export function createDraftWriter(options: DraftWriterOptions): DraftWriter {
     },
     draftIdOf: (docId) => draftIds.get(docId),
     flush,
-    idle: () => queue,
+    idle,
     dispose() {
       disposed = true;
       unsubscribeDocs();
