@@ -17,6 +17,18 @@ export type DiskMark =
   | { kind: "deleted" }
   | { kind: "renamed"; newPath: string | null };
 
+/** How a tab tells of its file's state on disk. */
+export function diskMarkNote(mark: DiskMark): { kind: "changed" | "gone"; text: string } {
+  switch (mark.kind) {
+    case "changed":
+      return { kind: "changed", text: "Cambió en el disco" };
+    case "deleted":
+      return { kind: "gone", text: "Eliminado en el disco" };
+    case "renamed":
+      return { kind: "gone", text: mark.newPath ? `Movido en el disco a ${mark.newPath}` : "Movido en el disco" };
+  }
+}
+
 export interface DiskTrackerOptions {
   host: DraftsHost;
   documents: DocumentStore;
@@ -32,6 +44,8 @@ export interface DiskTrackerOptions {
 export interface DiskTracker {
   versionOf(docId: string): string | null;
   markOf(docId: string): DiskMark | undefined;
+  /** Every document's mark, as it stands now. */
+  marks(): ReadonlyMap<string, DiskMark>;
   subscribe(listener: () => void): () => void;
   /** Before a save of `docId`: true to go on, false when the user kept both versions. */
   confirmSave(docId: string): Promise<boolean>;
@@ -246,6 +260,7 @@ export function createDiskTracker(options: DiskTrackerOptions): DiskTracker {
   return {
     versionOf: (docId) => versions.get(docId) ?? null,
     markOf: (docId) => marks.get(docId),
+    marks: () => new Map(marks),
     subscribe(listener) {
       listeners = [...listeners, listener];
       return () => {

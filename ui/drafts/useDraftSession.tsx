@@ -8,7 +8,7 @@ import { displayName } from "../documents/paths";
 import { documentStore } from "../documents/documentStore";
 import type { Document } from "../documents/store";
 import { getEditorGroups } from "../groups/useEditorGroups";
-import type { DiskMark } from "./disk";
+import { diskMarkNote, type DiskMark } from "./disk";
 import { draftsHost } from "./host";
 import { OverwriteDialog } from "./OverwriteDialog";
 import { startDraftSession, type DraftSession } from "./session";
@@ -81,13 +81,17 @@ export interface DraftSessionView {
   dialog: ReactElement;
   /** How the file of a document stands on disk, when it is not as read. */
   diskMark: (docId: string) => DiskMark | undefined;
+  /** The same for the tabs, by document id; a new map whenever a mark changes. */
+  tabNotes: ReadonlyMap<string, { kind: "changed" | "gone"; text: string }>;
 }
+
+const NO_NOTES: ReadonlyMap<string, { kind: "changed" | "gone"; text: string }> = new Map();
 
 export function useDraftSession(setStatus: (text: string) => void): DraftSessionView {
   statusSink = setStatus;
   const current = useSyncExternalStore(subscribeQuestion, () => question, () => question);
   const [tracker, setTracker] = useState<DraftSession | null>(null);
-  const [, setMarks] = useState(0);
+  const [tabNotes, setTabNotes] = useState(NO_NOTES);
 
   useEffect(() => {
     if (!hostPresent()) return;
@@ -99,7 +103,11 @@ export function useDraftSession(setStatus: (text: string) => void): DraftSession
       document.documentElement.dataset.draftsRestored = String(s.restore?.restored ?? 0);
       if (!live) return;
       setTracker(s);
-      unsubscribe = s.disk.subscribe(() => setMarks((n) => n + 1));
+      unsubscribe = s.disk.subscribe(() => {
+        const notes = new Map<string, { kind: "changed" | "gone"; text: string }>();
+        for (const [docId, mark] of s.disk.marks()) notes.set(docId, diskMarkNote(mark));
+        setTabNotes(notes);
+      });
     });
     return () => {
       live = false;
@@ -115,5 +123,5 @@ export function useDraftSession(setStatus: (text: string) => void): DraftSession
       onCancel={() => current?.answer(false)}
     />
   );
-  return { dialog, diskMark };
+  return { dialog, diskMark, tabNotes };
 }

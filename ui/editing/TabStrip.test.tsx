@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { fireEvent, render, screen, within } from "@testing-library/react";
-import { TabStrip } from "./TabStrip";
+import { TabStrip, type TabNote } from "./TabStrip";
 import { tabSectionsFor, type TabSection } from "./tabSections";
 import type { Document } from "../documents/store";
 import type { EditorGroup } from "../groups/groups";
@@ -8,13 +8,13 @@ import type { EditorGroup } from "../groups/groups";
 const doc = (id: string, path: string, dirty = false): Document => ({ id, path, name: path, contents: "", dirty, viewState: {} });
 const group = (id: "1" | "2", docIds: string[], activeDocId: string | null): EditorGroup => ({ id, docIds, activeDocId, mode: "split" });
 
-function renderStrip(sections: TabSection[], focusedGroupId = "1") {
+function renderStrip(sections: TabSection[], focusedGroupId = "1", notes?: ReadonlyMap<string, TabNote>) {
   const calls = { select: vi.fn(), focus: vi.fn(), close: vi.fn() };
   const order: string[] = [];
   calls.select.mockImplementation(() => order.push("select"));
   calls.focus.mockImplementation(() => order.push("focus"));
   render(
-    <TabStrip sections={sections} focusedGroupId={focusedGroupId} onSelectTab={calls.select} onFocusGroup={calls.focus} onClose={calls.close} />,
+    <TabStrip sections={sections} focusedGroupId={focusedGroupId} onSelectTab={calls.select} onFocusGroup={calls.focus} onClose={calls.close} notes={notes} />,
   );
   return { calls, order };
 }
@@ -68,6 +68,21 @@ describe("TabStrip", { timeout: 30000 }, () => {
     expect(order.slice(-2)).toEqual(["focus", "select"]);
     fireEvent.click(within(second).getByRole("button", { name: "Cerrar a.md en el grupo 2" }));
     expect(calls.close).toHaveBeenCalledWith("doc-1");
+  });
+
+  it.each([
+    { note: { kind: "changed", text: "Cambió en el disco" } as TabNote },
+    { note: { kind: "gone", text: "Eliminado en el disco" } as TabNote },
+  ])("tells of a file that is $note.text in every group holding it, and of no other", ({ note }) => {
+    renderStrip(tabSectionsFor([group("1", ["doc-1", "doc-2"], "doc-1"), group("2", ["doc-1"], "doc-1")], docs), "1", new Map([["doc-1", note]]));
+    for (const name of ["Pestañas del grupo 1", "Pestañas del grupo 2"]) {
+      const tab = within(screen.getByRole("group", { name })).getByRole("button", { name: new RegExp(`^a\\.md.*${note.text}`) });
+      expect(tab.getAttribute("title")).toBe(`a.md · ${note.text}`);
+      expect(tab.closest(".tab")?.getAttribute("data-disk")).toBe(note.kind);
+    }
+    const other = screen.getByRole("button", { name: "b.md" });
+    expect(other.getAttribute("title")).toBe("b.md");
+    expect(other.closest(".tab")?.hasAttribute("data-disk")).toBe(false);
   });
 
   it("offers an empty section's button, which focuses its group", () => {

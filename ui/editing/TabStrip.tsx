@@ -1,14 +1,22 @@
 // The tab strip: one section per editor group, sharing the width equally
 // whatever the division of the editing area below.
 
-import { FileText, X } from "lucide-react";
+import { FileText, TriangleAlert, X } from "lucide-react";
 import { Fragment, memo } from "react";
 import { shortcutLabel } from "../commands/shortcutLabel";
 import type { TabSection } from "./tabSections";
 import "./tabStrip.css";
 
+/** A word about a tab's file: it changed on disk, or it is gone from where it was. */
+export interface TabNote {
+  kind: "changed" | "gone";
+  text: string;
+}
+
 export interface TabStripProps {
   sections: readonly TabSection[];
+  /** Notes by document id; a new map when any of them changes. */
+  notes?: ReadonlyMap<string, TabNote>;
   focusedGroupId: string;
   onSelectTab: (groupId: string, docId: string) => void;
   onFocusGroup: (groupId: string) => void;
@@ -21,6 +29,7 @@ export const TabStrip = memo(function TabStrip({
   onSelectTab,
   onFocusGroup,
   onClose,
+  notes,
 }: TabStripProps) {
   const numbered = sections.length > 1;
   return (
@@ -48,12 +57,19 @@ export const TabStrip = memo(function TabStrip({
             ) : (
               section.docs.map((tab) => {
                 const shown = tab.id === section.activeDocId;
+                const note = notes?.get(tab.id);
                 return (
-                  <div key={tab.id} className="tab" data-shown={shown ? "true" : undefined} data-doc={tab.id}>
+                  <div
+                    key={tab.id}
+                    className="tab"
+                    data-shown={shown ? "true" : undefined}
+                    data-doc={tab.id}
+                    data-disk={note?.kind}
+                  >
                     <button
                       type="button"
                       className="tab__main"
-                      title={tab.name}
+                      title={note ? `${tab.name} · ${note.text}` : tab.name}
                       aria-current={shown ? "page" : undefined}
                       onClick={() => {
                         onFocusGroup(section.groupId);
@@ -66,6 +82,12 @@ export const TabStrip = memo(function TabStrip({
                         <>
                           <span className="tab__dirty" aria-hidden="true" />
                           <span className="sr-only">Cambios sin guardar</span>
+                        </>
+                      )}
+                      {note && (
+                        <>
+                          <TriangleAlert className="tab__disk" size={12} aria-hidden="true" />
+                          <span className="sr-only">{note.text}</span>
                         </>
                       )}
                     </button>

@@ -160,6 +160,7 @@ export function App() {
             onSelectTab={onSelectTab}
             onFocusGroup={groups.focusGroup}
             onClose={handleCloseDoc}
+            notes={drafts.tabNotes}
           />
           <button
             type="button"
