@@ -3,6 +3,8 @@
 // 1. Opening a file of 100 KB, 1 MB and 10 MB from the explorer until its
 //    text is painted in the editor, against `read_file` of the same file
 //    alone through the bridge (both timed inside the page). Target: ≤ 3×.
+//    First with the editor alone, then in the split view (editor and
+//    preview), with the time until the preview shows as well.
 // 2. Showing a workspace of 1,000, 10,000 and 50,000 Markdown files: from the
 //    click on the root button to the tree painted, against `set_workspace`
 //    plus `list_tree` of the same folder alone; the difference is the time
@@ -96,8 +98,9 @@ async function chooseRoot(root, expectRows = true) {
 
 // --- Opening -----------------------------------------------------------------
 await chooseRoot(openDir);
-// The group shows the source editor alone: what is timed is the file reaching
-// the editor, not the preview's rendering of it.
+// First with the source editor alone: what is timed is the file reaching the
+// editor, not the preview's rendering of it. Then in the split view, where the
+// preview is rendered too, with the time until it shows.
 {
   const first = path.join(openDir, "100KB.md");
   await s.execute(`[...document.querySelectorAll(".explorer-tree__row")].find((r) => r.title === arguments[0]).click()`, [first]);
@@ -106,43 +109,104 @@ await chooseRoot(openDir);
   await s.execute(`document.querySelector(".tab__close").click()`);
   await waitFor(() => s.execute(`return document.querySelectorAll(".tab").length === 0`), { what: "the tab to close", timeoutMs: 60000 });
 }
-console.log("Opening a file from the explorer until painted, against read_file alone (medians of %d)", ROUNDS);
-console.log("%s\t%s\t%s\t%s\t%s", "size", "open (ms)", "editor on page (ms)", "read_file (ms)", "ratio");
-let openWithin = true;
-for (const [label] of SIZES) {
-  const file = path.join(openDir, `${label.replace(" ", "")}.md`);
-  const opens = [];
-  const reads = [];
-  const mounts = [];
-  for (let round = 0; round < ROUNDS; round += 1) {
-    reads.push(await timeCommand("read_file", { path: file }));
-    const [opened, mounted] = await s.executeAsync(
-        `const [file, done] = arguments;
+
+async function measureOpens(withPreview) {
+  console.log(
+    "Opening a file from the explorer until painted, %s, against read_file alone (medians of %d)",
+    withPreview ? "split view" : "editor alone",
+    ROUNDS,
+  );
+  console.log(
+    "%s\t%s\t%s\t%s\t%s%s",
+    "size",
+    "open (ms)",
+    "editor on page (ms)",
+    "read_file (ms)",
+    "ratio",
+    withPreview ? "\tpreview shown (ms)" : "",
+  );
+  let within = true;
+  // The preview of the 10 MB file holds the page for minutes: left out.
+  for (const [label] of withPreview ? SIZES.slice(0, 2) : SIZES) {
+    const file = path.join(openDir, `${label.replace(" ", "")}.md`);
+    const opens = [];
+    const reads = [];
+    const mounts = [];
+    const previews = [];
+    for (let round = 0; round < ROUNDS; round += 1) {
+      reads.push(await timeCommand("read_file", { path: file }));
+      const [opened, mounted, previewed] = await s.executeAsync(
+        `const [file, withPreview, done] = arguments;
          const row = [...document.querySelectorAll(".explorer-tree__row")].find((r) => r.title === file);
          const t0 = performance.now();
          row.click();
          let mounted = null;
+         let opened = null;
+         let previewed = null;
+         let lineSeen = false;
+         let headingSeen = !withPreview;
+         // Seen in a frame's callbacks, painted by the end of that frame: timed when the next one starts.
+         const afterPaint = (then) => requestAnimationFrame(() => then(performance.now() - t0));
+         const finish = () => {
+           if (opened !== null && (headingSeen ? previewed !== null || !withPreview : false)) done([opened, mounted, previewed]);
+         };
          const check = () => {
            if (mounted === null && document.querySelector(".cm-content")) mounted = performance.now() - t0;
            const line = document.querySelector(".cm-content .cm-line");
-           if (line && line.textContent === "# Documento de prueba") {
-             requestAnimationFrame(() => setTimeout(() => done([performance.now() - t0, mounted]), 0));
-           } else requestAnimationFrame(check);
+           if (!lineSeen && line && line.textContent === "# Documento de prueba") {
+             lineSeen = true;
+             afterPaint((t) => { opened = t; finish(); });
+           }
+           const heading = document.querySelector(".preview-pane__scroll h1");
+           if (!headingSeen && heading && heading.textContent === "Documento de prueba") {
+             headingSeen = true;
+             afterPaint((t) => { previewed = t; finish(); });
+           }
+           // A preview that takes longer than this is reported as not shown.
+           if (!headingSeen && opened !== null && performance.now() - t0 > 20000) {
+             done([opened, mounted, null]);
+             return;
+           }
+           if (!lineSeen || !headingSeen) requestAnimationFrame(check);
          };
          check();`,
-        [file],
+        [file, withPreview],
       );
-    opens.push(opened);
-    mounts.push(mounted ?? opened);
-    // Close it again (it is clean, so no question), ready for the next round.
-    await s.execute(`document.querySelector(".tab__close").click()`);
-    await waitFor(() => s.execute(`return document.querySelectorAll(".tab").length === 0`), { what: "the tab to close" });
+      opens.push(opened);
+      mounts.push(mounted ?? opened);
+      if (previewed !== null) previews.push(previewed);
+      // Close it again (it is clean, so no question), ready for the next round.
+      await s.execute(`document.querySelector(".tab__close").click()`);
+      await waitFor(() => s.execute(`return document.querySelectorAll(".tab").length === 0`), { what: "the tab to close" });
+    }
+    const ratio = median(opens) / median(reads);
+    if (ratio > 3) within = false;
+    console.log(
+      "%s\t%s\t%s\t%s\t%s%s",
+      label,
+      median(opens).toFixed(1),
+      median(mounts).toFixed(1),
+      median(reads).toFixed(1),
+      ratio.toFixed(2),
+      withPreview ? `\t${previews.length === opens.length ? median(previews).toFixed(1) : "not within 20 s"}` : "",
+    );
   }
-  const ratio = median(opens) / median(reads);
-  if (ratio > 3) openWithin = false;
-  console.log("%s\t%s\t%s\t%s\t%s", label, median(opens).toFixed(1), median(mounts).toFixed(1), median(reads).toFixed(1), ratio.toFixed(2));
+  console.log(within ? "open: within 3× at every size" : "open: ABOVE 3× at some size");
 }
-console.log(openWithin ? "open: within 3× at every size" : "open: ABOVE 3× at some size");
+
+await measureOpens(false);
+// The split view, kept by the group for the documents opened next.
+{
+  await s.execute(`[...document.querySelectorAll(".explorer-tree__row")].find((r) => r.title === arguments[0]).click()`, [
+    path.join(openDir, "100KB.md"),
+  ]);
+  await waitFor(() => s.execute(`return !!document.querySelector("button[title='Vista dividida']")`), { what: "the view switch" });
+  await s.execute(`document.querySelector("button[title='Vista dividida']").click()`);
+  await s.execute(`document.querySelector(".tab__close").click()`);
+  await waitFor(() => s.execute(`return document.querySelectorAll(".tab").length === 0`), { what: "the tab to close" });
+}
+console.log("");
+await measureOpens(true);
 
 // --- Explorer ------------------------------------------------------------------
 console.log("\nShowing a workspace of N Markdown files (medians of %d)", Math.max(1, Math.floor(ROUNDS / 2)));

@@ -8,4 +8,6 @@ export PLUMETA_BIN="${PLUMETA_BIN:-build-test/plumeta}"
 scratch=$(mktemp -d -t plumeta-bench-home.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 export XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" node bench/files/drive.mjs "${ROUNDS:-5}"
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

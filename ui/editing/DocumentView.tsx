@@ -98,14 +98,12 @@ export default function DocumentView({
   const [previewShown, setPreviewShown] = useState(!showsEditor);
   useEffect(() => {
     if (previewShown || !showsPreview) return;
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const frame = requestAnimationFrame(() => {
-      timer = setTimeout(() => setPreviewShown(true), 0);
+    // Two frames: the editor's text is painted, and the editor has measured
+    // and settled its lines, before the preview's work holds the page.
+    let frame = requestAnimationFrame(() => {
+      frame = requestAnimationFrame(() => setPreviewShown(true));
     });
-    return () => {
-      cancelAnimationFrame(frame);
-      clearTimeout(timer);
-    };
+    return () => cancelAnimationFrame(frame);
   }, [previewShown, showsPreview]);
   const previewPane = <PreviewPane zoom={zoom}>{previewShown ? preview : null}</PreviewPane>;
 

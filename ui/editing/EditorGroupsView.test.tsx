@@ -109,6 +109,16 @@ describe("EditorGroupsView", { timeout: 60000 }, () => {
     expect(p.handles.get("1")).toBeNull();
   });
 
+  it("shows a document that has just opened in the editor first, its preview a moment later", async () => {
+    const a = doc("a", "# A");
+    const { container } = render(<EditorGroupsView {...props({ docs: [a], groups: [group("1", ["a"], "a", "split")] })} />);
+    await screen.findByLabelText("Editor de Markdown", { selector: "section" }, { timeout: 30000 });
+    expect(viewIn(container).state.doc.toString()).toBe("# A");
+    expect(container.querySelector(".preview-pane")).not.toBeNull();
+    expect(container.querySelector(".fake-preview")).toBeNull();
+    await screen.findByText("# A", { selector: ".fake-preview" });
+  });
+
   it("carries the zoom level on the preview container only when it is not 100", async () => {
     const a = doc("a", "z");
     const p = props({ docs: [a], groups: [group("1", ["a"], "a", "preview")] });
