@@ -26,6 +26,8 @@ def table(result):
         print(f"{h['bytes'] / 1024:>7.0f}KB {h['first']:>8.0f} {h['first'] / b:>4.0f}x "
               f"{h['edit']:>6.0f} {h['edit'] / b:>4.0f}x {h['themeSwitch']:>8.0f} {h['themeSwitch'] / b:>4.0f}x")
     print(result["parsers"])
+    if not result["updates"]:
+        return
     over = [u for u in result["updates"] if u["staticUpdate"] > 2 * u["bare"]]
     print("target static update <= 2x bare render:", "met" if not over else "NOT met for " +
           ", ".join(f"{u['bytes'] / 1024:.0f}KB" for u in over))
@@ -39,7 +41,7 @@ def main():
             session.resize(1100, 1500)
         except Exception:
             pass
-        session.go(page + "?run")
+        session.go(page + ("?run&parsers" if os.environ.get("PARSERS_ONLY") else "?run"))
         result = session.wait("return window.__bench && window.__bench.done ? window.__bench : null", 900, 0.5)
         if result.get("error"):
             raise SystemExit("benchmark failed in the page: " + result["error"])

@@ -2,7 +2,8 @@
 # Render benchmark, measured inside WebKit (MiniBrowser driven by
 # WebKitWebDriver under Xvfb). Prints ratios against markdown-it's own render
 # measured in the same run, then markdown-it's own render in WebKit and in Node.
-# Set SHOTS=DIR to also save sample screenshots.
+# Set SHOTS=DIR to also save sample screenshots, PARSERS_ONLY=1 to time only
+# markdown-it's full render.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../lib/webkit.sh"

@@ -106,7 +106,7 @@ describe("link detection gate", () => {
     const alphabet = [
       "a", "c", "o", "m", "w", "l", "h", "s", "t", "z", "A", "C", "O", "M", "W", "р", "ф", "Р", "Ф",
       "0", "1", "9", ".", ":", "/", "@", " ", ">", "<", "-", "_", "(", "!", "\u00a0", "é", "\uff5c",
-      "\u212a", "\u017f", "\n", ".1", "www", "com", "localhos", "t", "http", "ftp", "mailto", "org",
+      "\u212a", "\u017f", "\n", ".1", "www", "com", "localhos", "t", "http", "https", "HTTP", "s", "ftp", "mailto", "org", "12",
     ];
     // mulberry32: a small seeded generator, so that a failure repeats.
     let seed = 12345;
@@ -133,6 +133,7 @@ describe("link detection gate", () => {
     "Ver WWW.EJEMPLO.COM. y www. sin más",
     "Dominio sitio.рф, SITIO.РФ y archivo.md.",
     "Correo a ana@example.com o a @alguien.",
+    "Enlaces www.uno.com y https://dos.org con correo luis@tres.net y www.cuatro.es",
     "Rutas //example.com/x y a/b, hora 10:30.",
     "Direcciones 1.2.3.4 y v1.2.",
     "Esquemas http://a.b/c, HTTPS://A.B, ftp://x.org y mailto:ana@example.com",

@@ -69,19 +69,19 @@ export function renderPlainCode(fence: FenceRecord): string {
 
 /**
  * Whether a text may hold a link the link detector would find. linkify-it
- * finds nothing in a text this does not match: its schemas ("http:", "https:",
- * "ftp:", "mailto:", "//") hold ":" or "/", e-mail addresses "@", and its
- * schema-less hosts "localhost", "www." or a dot before digits or a top-level
- * domain (ASCII letters, or "рф"). Case-insensitive like linkify-it's own
- * expressions.
+ * finds nothing in a text this does not match: a link with a schema needs
+ * "http:", "https:", "ftp:", "mailto:" or "//", an e-mail address "@", and a
+ * schema-less host "localhost", "www.", a dot between digits (".1.") or a dot
+ * before a top-level domain (ASCII letters, or "рф"). Case-insensitive like
+ * linkify-it's own expressions.
  */
-export const MAY_HOLD_LINK = /[:/@]|\.[0-9a-z\u0440]|www\.|localhost/i;
+export const MAY_HOLD_LINK = /(?:https?|ftp|mailto):|\/\/|@|\.\d{1,3}\.|\.[a-z\u0440]|www\.|localhost/i;
 
 /**
  * Runs linkify-it's tests only on texts that may hold a link. Its
- * expressions, built on large Unicode classes, run far slower in
- * JavaScriptCore than this one, and most text (a sentence ending in a full
- * stop) holds none of the characters they need.
+ * expressions are built on large Unicode classes and run far slower in
+ * JavaScriptCore than in V8, and most text (a sentence ending in a full stop)
+ * holds none of the characters they need.
  */
 function gateLinkDetection(md: MarkdownIt): void {
   const linkify = md.linkify;

@@ -18,6 +18,7 @@ declare global {
 }
 
 const stage = document.getElementById("stage")!;
+const params = new URLSearchParams(location.search);
 
 function median(values: number[]): number {
   const sorted = [...values].sort((a, b) => a - b);
@@ -107,6 +108,8 @@ async function highlightTimes(bytes: number, diagrams: number) {
 }
 
 async function runBench() {
+  const parsers = () => parserTable("WebKit", PARSER_SIZES.map((size) => measureParsers(...size)));
+  if (params.has("parsers")) return { userAgent: navigator.userAgent, updates: [], highlight: [], parsers: parsers() };
   const sizes: Array<[number, number, number]> = [
     [20 * 1024, 2, 30],
     [200 * 1024, 4, 12],
@@ -117,8 +120,7 @@ async function runBench() {
   for (const [bytes, diagrams] of sizes) highlight.push({ bytes, ...(await highlightTimes(bytes, diagrams)) });
   const updates = [];
   for (const [bytes, diagrams, iterations] of sizes) updates.push(await measure(bytes, diagrams, iterations));
-  const parsers = PARSER_SIZES.map(([bytes, diagrams, iterations]) => measureParsers(bytes, diagrams, iterations));
-  return { userAgent: navigator.userAgent, updates, highlight, parsers: parserTable("WebKit", parsers) };
+  return { userAgent: navigator.userAgent, updates, highlight, parsers: parsers() };
 }
 
 const SAMPLE = [
@@ -167,7 +169,6 @@ const SAMPLE = [
   "Fin del documento.",
 ].join("\n");
 
-const params = new URLSearchParams(location.search);
 const sample = params.get("sample");
 if (sample === "dark" || sample === "light") {
   document.documentElement.classList.toggle("dark", sample === "dark");

@@ -8,6 +8,7 @@ import { generateDocument } from "./generate";
 
 export interface ParserTimes {
   bytes: number;
+  noLinks: boolean;
   /** Medians in milliseconds. */
   stock: number;
   noLinkify: number;
@@ -19,17 +20,23 @@ function median(values: number[]): number {
   return sorted[Math.floor(sorted.length / 2)]!;
 }
 
-export const PARSER_SIZES: Array<[number, number, number]> = [
+// The generated prose holds two links in every paragraph, one with a schema
+// and one without; the last size is the same text with no links at all.
+export const PARSER_SIZES: Array<[number, number, number, boolean?]> = [
   [20 * 1024, 2, 30],
   [200 * 1024, 4, 10],
   [1024 * 1024, 6, 5],
+  [200 * 1024, 4, 10, true],
 ];
 
-export function measureParsers(bytes: number, diagrams: number, iterations: number): ParserTimes {
-  const base = generateDocument(bytes, diagrams);
+const LINKS = /\[la guía\]\(https:\/\/example\.com\/guia\) o www\.example\.org/g;
+
+export function measureParsers(bytes: number, diagrams: number, iterations: number, noLinks = false): ParserTimes {
+  const generated = generateDocument(bytes, diagrams);
+  const base = noLinks ? generated.replace(LINKS, "la guía") : generated;
   const fences: FenceRecord[] = [];
   const program = createMarkdownParser(fences);
-  const parsers: Array<[keyof Omit<ParserTimes, "bytes">, (text: string) => unknown]> = [
+  const parsers: Array<["stock" | "noLinkify" | "program", (text: string) => unknown]> = [
     ["stock", (text) => new MarkdownIt({ linkify: true }).render(text)],
     ["noLinkify", (text) => new MarkdownIt({ linkify: false }).render(text)],
     [
@@ -52,7 +59,7 @@ export function measureParsers(bytes: number, diagrams: number, iterations: numb
       times[name].push(performance.now() - t0);
     }
   }
-  return { bytes: base.length, stock: median(times.stock), noLinkify: median(times.noLinkify), program: median(times.program) };
+  return { bytes: base.length, noLinks, stock: median(times.stock), noLinkify: median(times.noLinkify), program: median(times.program) };
 }
 
 export function parserTable(engine: string, rows: readonly ParserTimes[]): string {
@@ -63,7 +70,7 @@ export function parserTable(engine: string, rows: readonly ParserTimes[]): strin
   for (const r of rows) {
     lines.push(
       `${(r.bytes / 1024).toFixed(0).padStart(7)}KB ${r.stock.toFixed(2).padStart(11)} ${r.noLinkify.toFixed(2).padStart(12)} ` +
-        `${r.program.toFixed(2).padStart(9)} ${(r.program / r.stock).toFixed(2).padStart(5)}x`,
+        `${r.program.toFixed(2).padStart(9)} ${(r.program / r.stock).toFixed(2).padStart(5)}x${r.noLinks ? "  (no links)" : ""}`,
     );
   }
   return lines.join("\n");
