@@ -184,6 +184,8 @@ def main():
     print(f"{off:11.1f} {on:10.1f} {on / off:6.2f}x   (target <= 1.05x)")
     print(f"p90: off {statistics.quantiles(runs['off'], n=10)[-1]:.1f}, on {statistics.quantiles(runs['on'], n=10)[-1]:.1f}")
 
+    if os.environ.get("STARTUP") == "0":
+        return
     template = os.path.join(os.path.dirname(SIDES["on"][1]), "restored-template")
     prepare_restored(template)
     times = {"none": [], "restored": []}

@@ -5,7 +5,8 @@
 # page's drafts session from starting); then start-up until 20 documents are
 # restored from their drafts, against start-up with no drafts. Runs alternate
 # between the two sides; ratios of medians. PRESSES=N and ROUNDS=N set the
-# presses per start and the starts per side.
+# presses per start and the starts per side; STARTUP=0 skips the start-up
+# part, VERBOSE=1 tells each step.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../lib/webkit.sh"

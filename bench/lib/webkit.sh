@@ -21,6 +21,17 @@ bench_build_page() {
   (cd "$(dirname "${BASH_SOURCE[0]}")/../../ui" && BENCH_OUT="$BENCH_TMP/site" npx vite build --config "$1" >/dev/null)
 }
 
+# Waits until URL answers; says `what` did not start otherwise.
+bench_wait_for() {
+  local url="$1" what="$2"
+  for _ in $(seq 1 50); do
+    if curl -sf "$url" >/dev/null; then return 0; fi
+    sleep 0.2
+  done
+  echo "$what did not start" >&2
+  return 1
+}
+
 bench_free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
 # WebKitWebDriver under its own X server; sets DRIVER_URL. The programs it
@@ -31,12 +42,7 @@ bench_driver() {
   setsid xvfb-run -a -s "-screen 0 $screen" WebKitWebDriver --port="$driver_port" >"$log" 2>&1 &
   bench_pids+=($!)
   DRIVER_URL="http://127.0.0.1:$driver_port"
-  for _ in $(seq 1 50); do
-    if curl -sf "$DRIVER_URL/status" >/dev/null; then return 0; fi
-    sleep 0.2
-  done
-  echo "WebKitWebDriver did not start (see $log)" >&2
-  return 1
+  bench_wait_for "$DRIVER_URL/status" "WebKitWebDriver (see $log)"
 }
 
 bench_serve() {
@@ -45,11 +51,5 @@ bench_serve() {
   setsid python3 -m http.server "$web_port" --bind 127.0.0.1 --directory "$site" >/dev/null 2>&1 &
   bench_pids+=($!)
   WEB_URL="http://127.0.0.1:$web_port"
-  bench_driver "$log" "$screen" || return 1
-  for _ in $(seq 1 50); do
-    if curl -sf "$WEB_URL/" >/dev/null; then return 0; fi
-    sleep 0.2
-  done
-  echo "the page server did not start" >&2
-  return 1
+  bench_driver "$log" "$screen" && bench_wait_for "$WEB_URL/" "the page server"
 }

@@ -109,6 +109,14 @@ void on_first_paint(WebKitUserContentManager*, WebKitJavascriptResult* result, g
   std::fflush(stdout);
 }
 
+// A script run in the top frame before the page's own.
+void add_start_script(Shell& shell, const char* source) {
+  WebKitUserScript* script = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(shell.content_manager, script);
+  webkit_user_script_unref(script);
+}
+
 }  // namespace
 
 std::unique_ptr<Dialogs> make_scripted_dialogs(std::unique_ptr<Dialogs> system) {
@@ -141,22 +149,15 @@ void install_test_seams(Shell& shell) {
   });
 
   // The page writes every action it runs into this log, for the tests to count.
-  WebKitUserScript* action_log =
-      webkit_user_script_new("window.__PLUMETA_ACTION_LOG__ = [];", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(shell.content_manager, action_log);
-  webkit_user_script_unref(action_log);
+  add_start_script(shell, "window.__PLUMETA_ACTION_LOG__ = [];");
 
   // The drafts benchmark's baseline: the page's drafts session waits for ever
   // for its listing, so it never starts and nothing is ever drafted.
   if (g_getenv("PLUMETA_BENCH_NO_DRAFTS")) {
-    WebKitUserScript* script = webkit_user_script_new(
-        "(function () { var h = window.webkit.messageHandlers.plumeta, post = h.postMessage.bind(h);"
-        "  h.postMessage = function (m) {"
-        "    return m && m.cmd === 'list_drafts' ? new Promise(function () {}) : post(m); }; })();",
-        WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(shell.content_manager, script);
-    webkit_user_script_unref(script);
+    add_start_script(shell,
+                     "(function () { var h = window.webkit.messageHandlers.plumeta, post = h.postMessage.bind(h);"
+                     "  h.postMessage = function (m) {"
+                     "    return m && m.cmd === 'list_drafts' ? new Promise(function () {}) : post(m); }; })();");
   }
 
   // The benchmark asks for a line on stdout when the entry document has been
@@ -165,13 +166,10 @@ void install_test_seams(Shell& shell) {
     webkit_user_content_manager_register_script_message_handler(shell.content_manager, "benchPaint");
     g_signal_connect(shell.content_manager, "script-message-received::benchPaint", G_CALLBACK(on_first_paint),
                      nullptr);
-    WebKitUserScript* script = webkit_user_script_new(
-        "document.addEventListener('DOMContentLoaded', function () {"
-        "  requestAnimationFrame(function () { requestAnimationFrame(function () {"
-        "    window.webkit.messageHandlers.benchPaint.postMessage(performance.now()); }); }); });",
-        WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(shell.content_manager, script);
-    webkit_user_script_unref(script);
+    add_start_script(shell,
+                     "document.addEventListener('DOMContentLoaded', function () {"
+                     "  requestAnimationFrame(function () { requestAnimationFrame(function () {"
+                     "    window.webkit.messageHandlers.benchPaint.postMessage(performance.now()); }); }); });");
   }
 }
 
