@@ -1,6 +1,6 @@
 // Drafts in the real program: what is typed reaches an owner-only draft on
 // disk, and the web view's process dying brings the page back with the
-// unsaved documents restored from their drafts.
+// unsaved documents restored from their drafts, each in its own group.
 
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
@@ -16,6 +16,12 @@ const stateHome = fs.mkdtempSync(path.join(os.tmpdir(), "plumeta-drafts-state-")
 process.env.XDG_STATE_HOME = stateHome;
 process.env[MARK] = `drafts-${process.pid}-${Date.now()}`;
 const draftsRoot = path.join(stateHome, "dev.plumeta.studio", "drafts");
+
+/** The layout record on disk (tabs, groups, modes), parsed, or null. */
+function layoutOnDisk() {
+  const found = draftsOnDisk().find((d) => path.basename(d.file) === "session.draft");
+  return found ? { ino: fs.statSync(found.file).ino, ...JSON.parse(found.text.slice(found.text.indexOf("\n") + 1)) } : null;
+}
 
 /** Every draft file under the drafts folder: { file, text }. */
 function draftsOnDisk() {
@@ -33,6 +39,7 @@ function draftsOnDisk() {
 
 describe("drafts in the program", () => {
   let app;
+  let layoutBefore = null;
   const editorText = () =>
     app.session.execute(`return [...document.querySelectorAll(".cm-content .cm-line")].map((l) => l.textContent).join("\\n");`);
   const keys = async (text) => {
@@ -74,6 +81,31 @@ describe("drafts in the program", () => {
     }
   });
 
+  it("records a second group with its own unsaved document and view mode", async () => {
+    // Ctrl+D: a second group, focused.
+    const control = "\uE009";
+    await app.session.request("POST", "/actions", {
+      actions: [{ type: "key", id: "keyboard", actions: [{ type: "keyDown", value: control }, { type: "keyDown", value: "d" }, { type: "keyUp", value: "d" }, { type: "keyUp", value: control }] }],
+    });
+    await waitFor(() => app.session.execute(`return document.querySelectorAll(".tab-strip__section").length === 2`), {
+      what: "the second group",
+    });
+    await app.session.click(await app.session.find(".tab-row__new"));
+    await waitFor(() => app.session.execute(`return document.querySelectorAll(".cm-content").length === 2`), {
+      what: "the second editor",
+    });
+    await app.session.execute(`const all = document.querySelectorAll(".cm-content"); all[all.length - 1].focus();`);
+    await keys("segundo grupo");
+    await waitFor(
+      () => {
+        const layout = layoutOnDisk();
+        const both = layout?.groups.length === 2 && layout.groups.every((g) => g.tabs.length === 1 && "draft" in g.tabs[0]);
+        return both && draftsOnDisk().some((d) => d.text.includes("segundo grupo"));
+      },
+      { what: "the layout of both groups on disk", timeoutMs: 10000 },
+    );
+  });
+
   it("brings the unsaved document back after the web view's process dies", async () => {
     const program = programPid(MARK, process.env[MARK]);
     assert.ok(program, "the program's process");
@@ -81,6 +113,7 @@ describe("drafts in the program", () => {
     assert.ok(web, "the web process");
     const before = draftsOnDisk().find((d) => d.text.includes("texto que no se pierde"));
     const inode = fs.statSync(before.file).ino;
+    layoutBefore = layoutOnDisk();
     process.kill(web, "SIGKILL");
     // The host loads the page again in a new web process; the page restores
     // the document from its draft and, keeping it, writes the draft anew.
@@ -98,5 +131,20 @@ describe("drafts in the program", () => {
       { what: "the draft written again by the restored page", timeoutMs: 30000 },
     );
     assert.equal(programPid(MARK, process.env[MARK]), program, "the program itself kept running");
+  });
+
+  it("puts each restored document back in its own group, with the group's view mode and focus", async () => {
+    // Written anew by the restored page: the layout it rebuilt.
+    const drafted = (text) => path.basename(draftsOnDisk().find((d) => d.text.includes(text)).file, ".draft");
+    const first = drafted("texto que no se pierde");
+    const second = drafted("segundo grupo");
+    await waitFor(() => layoutOnDisk()?.ino !== layoutBefore.ino, { what: "the layout written again", timeoutMs: 30000 });
+    const { ino, ...layout } = layoutOnDisk();
+    const { ino: _, ...before } = layoutBefore;
+    assert.deepEqual(layout, before);
+    assert.deepEqual(
+      layout.groups.map((g) => g.tabs),
+      [[{ draft: first }], [{ draft: second }]],
+    );
   });
 });

@@ -144,6 +144,33 @@ describe("draft scheduling", () => {
     expect(JSON.parse(host.drafts.get(writer.draftIdOf(id)!)!).viewState).toEqual({ cursor: 2 });
   });
 
+  it("writes a change of tabs or groups as soon as an edit, without waiting as for a moved cursor", async () => {
+    const a = documents.openDocument("/notas/a.md", "A");
+    const u = documents.openDocument(untitledPath(), "");
+    documents.updateContents(u, "nuevo");
+    await advance(1000);
+    const groupsOnDisk = () =>
+      (JSON.parse(host.drafts.get(LAYOUT_ID)!) as { groups: Array<{ tabs: unknown[] }> }).groups.map((g) => g.tabs.length);
+    expect(groupsOnDisk()).toEqual([2]);
+
+    groups.dispatch({ type: "SPLIT" });
+    groups.dispatch({ type: "OPEN_DOC", docId: u });
+    await advance(MAX_WAIT_MS);
+    expect(groupsOnDisk()).toEqual([2, 1]);
+
+    groups.dispatch({ type: "OPEN_DOC", docId: a });
+    await advance(MAX_WAIT_MS);
+    expect(groupsOnDisk()).toEqual([2, 2]);
+
+    // Where the user is in a saved document alone waits longer.
+    const before = host.calls.length;
+    documents.setViewState(a, { cursor: 1 });
+    await advance(MAX_WAIT_MS);
+    expect(host.calls.length).toBe(before);
+    await advance(VIEW_WAIT_MS);
+    expect(host.calls.slice(before)).toEqual([`save ${LAYOUT_ID}`]);
+  });
+
   it("records tabs, groups and view modes in the layout", async () => {
     const a = documents.openDocument("/notas/a.md", "A");
     const u = documents.openDocument(untitledPath(), "");

@@ -7,8 +7,10 @@
 //    can be put off for as long as the keystrokes keep coming: so an edit
 //    that finds the oldest unwritten one MAX_WAIT_MS old writes at once,
 //    whatever became of the timer;
-//  - a change of where the user is in a document (cursor, scroll) or of the
-//    tabs alone is written after a longer wait, or with the next edit;
+//  - a change of the tabs or groups is written like an edit, so that a crash
+//    soon after finds every document's group; a change of where the user is
+//    in a document (cursor, scroll) alone is written after a longer wait, or
+//    with the next edit;
 //  - saving a document or closing it removes its draft at once;
 //  - one request at a time goes to the host, in the order they were made, so
 //    a removal never overtakes the write it follows; while one is on its way,
@@ -75,6 +77,7 @@ export function createDraftWriter(options: DraftWriterOptions): DraftWriter {
   const written = new Map<string, string>(); // draft id -> JSON last sent
   const writtenDoc = new Map<string, Document>(); // docId -> document as last drafted
   let layoutWritten: string | null = null;
+  let tabsWritten: string | null = null; // the layout without view states
 
   let timer: unknown = null;
   let firstContent: number | null = null; // when the oldest edit not yet written came
@@ -210,7 +213,7 @@ export function createDraftWriter(options: DraftWriterOptions): DraftWriter {
     for (const docId of [...draftIds.keys()]) {
       if (!present.has(docId)) draftIds.delete(docId);
     }
-    if (contentChange) schedule(true);
+    if (contentChange || tabsChanged()) schedule(true);
     else if (viewChange || layoutChanged()) schedule(false);
   }
 
@@ -218,6 +221,16 @@ export function createDraftWriter(options: DraftWriterOptions): DraftWriter {
     const { docs } = documents.snapshot();
     if (!docs.some(needsDraft)) return layoutWritten !== null;
     return JSON.stringify(layoutOf(docs)) !== layoutWritten;
+  }
+
+  function tabsOf(layout: LayoutDraft): string {
+    return JSON.stringify(layout, (key, value: unknown) => (key === "viewState" ? undefined : value));
+  }
+
+  function tabsChanged(): boolean {
+    const { docs } = documents.snapshot();
+    if (!docs.some(needsDraft)) return false;
+    return tabsOf(layoutOf(docs)) !== tabsWritten;
   }
 
   function hasDraftOnDisk(docId: string): boolean {
@@ -237,6 +250,7 @@ export function createDraftWriter(options: DraftWriterOptions): DraftWriter {
   function removeLayout(): void {
     if (layoutWritten === null) return;
     layoutWritten = null;
+    tabsWritten = null;
     void enqueue(LAYOUT_ID, () => host.deleteDraft(LAYOUT_ID));
   }
 
@@ -258,9 +272,11 @@ export function createDraftWriter(options: DraftWriterOptions): DraftWriter {
       void enqueue(id, () => host.saveDraft(id, text));
     }
     if (docs.some(needsDraft)) {
-      const layout = JSON.stringify(layoutOf(docs));
+      const record = layoutOf(docs);
+      const layout = JSON.stringify(record);
       if (layout !== layoutWritten) {
         layoutWritten = layout;
+        tabsWritten = tabsOf(record);
         void enqueue(LAYOUT_ID, () => host.saveDraft(LAYOUT_ID, layout));
       }
     } else {
