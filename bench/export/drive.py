@@ -20,13 +20,13 @@ def main():
         result = bench["result"]
         print(f"engine: {result['userAgent']}")
         print("buildStandaloneHtml vs renderHighlightedHtml of the same text, grammars loaded, medians:")
-        print(f"{'size':>9} {'render ms':>10} {'export ms':>10} {'ratio':>6}")
+        print(f"{'size':>9} {'render ms':>10} {'export ms':>10} {'ratio':>6} {'page around the body ms':>24}")
         over = []
         for r in result["rows"]:
             ratio = r["exported"] / r["render"] if r["render"] else float("inf")
             if ratio > 1.1:
                 over.append(f"{r['bytes'] / 1024:.0f}KB")
-            print(f"{r['bytes'] / 1024:>7.0f}KB {r['render']:>10.2f} {r['exported']:>10.2f} {ratio:>5.2f}x")
+            print(f"{r['bytes'] / 1024:>7.0f}KB {r['render']:>10.2f} {r['exported']:>10.2f} {ratio:>5.2f}x {r['assembly']:>24.2f}")
         print("target export <= 1.1x highlighted render:", "met" if not over else "NOT met for " + ", ".join(over))
 
 

@@ -173,6 +173,27 @@ describe("stripDiagramPending", () => {
       "<p>&lt;span class=&quot;plumeta-diagram__pending&quot;&gt;Generando diagrama…&lt;/span&gt;</p>",
     ],
     ["nothing to strip", "<p>hola</p>", "<p>hola</p>"],
+    [
+      "a source block without hidden before one with it",
+      '<pre class="plumeta-diagram__source">a</pre><pre class="plumeta-diagram__source"\thidden>b</pre>',
+      '<pre class="plumeta-diagram__source">a</pre><pre class="plumeta-diagram__source">b</pre>',
+    ],
+    [
+      "hidden only after the tag ended",
+      '<pre class="plumeta-diagram__source">a hidden</pre>',
+      '<pre class="plumeta-diagram__source">a hidden</pre>',
+    ],
+    [
+      "hidden twice in one tag, and as the start of a longer word",
+      '<pre class="plumeta-diagram__source" hidden hidden-x>s</pre>',
+      '<pre class="plumeta-diagram__source" hidden-x>s</pre>',
+    ],
+    ["hidden without white space before it", '<pre class="plumeta-diagram__source"hidden>s</pre>', '<pre class="plumeta-diagram__source"hidden>s</pre>'],
+    [
+      "a start tag cut short at the end",
+      '<p>x</p><pre class="plumeta-diagram__source" hidden',
+      '<p>x</p><pre class="plumeta-diagram__source"',
+    ],
   ])("handles %s", (_name, input, expected) => {
     expect(stripDiagramPending(input)).toBe(expected);
   });

@@ -1,7 +1,7 @@
 // Benchmark page: the standalone export document against the highlighted
 // rendering of the same text, in the same page, once the grammars are loaded.
 import { renderHighlightedHtml } from "../../../ui/render/index";
-import { buildStandaloneHtml } from "../../../ui/export/documents";
+import { buildStandaloneHtml, standaloneDocument } from "../../../ui/export/documents";
 import { generateDocument } from "../../render/page/generate";
 
 declare global {
@@ -39,7 +39,15 @@ async function measure(bytes: number, iterations: number) {
     exported.push(performance.now() - e0);
     await nextTask();
   }
-  return { bytes: text.length, render: median(render), exported: median(exported) };
+  // What the export adds to the rendering: the page around the body.
+  const body = await renderHighlightedHtml(text, { theme: "dark" });
+  const assembly: number[] = [];
+  for (let i = 0; i < iterations; i++) {
+    const a0 = performance.now();
+    standaloneDocument(body, options);
+    assembly.push(performance.now() - a0);
+  }
+  return { bytes: text.length, render: median(render), exported: median(exported), assembly: median(assembly) };
 }
 
 async function runBench() {
