@@ -12,11 +12,38 @@ export interface StandaloneOptions {
 }
 
 const PENDING_NOTE = '<span class="plumeta-diagram__pending">Generando diagrama…</span>';
-const HIDDEN_SOURCE = /(<pre class="plumeta-diagram__source"[^>]*?)\shidden/g;
+const SOURCE_START = '<pre class="plumeta-diagram__source"';
+// The rest of a source block's start tag up to its `hidden` attribute (and
+// the white space before it), read from just after SOURCE_START.
+const HIDDEN_REST = /([^>]*?)\shidden/y;
 
 /** Drops the diagrams' pending notes and shows their source blocks. */
 export function stripDiagramPending(html: string): string {
-  return html.split(PENDING_NOTE).join("").replace(HIDDEN_SOURCE, "$1");
+  return strippedParts(html).join("");
+}
+
+// The text of stripDiagramPending in pieces, to be joined once with what
+// surrounds it: an exported body can be many megabytes, and each copy of it
+// counts. Only the places where a source block starts are looked at.
+function strippedParts(html: string): string[] {
+  const text = html.includes(PENDING_NOTE) ? html.split(PENDING_NOTE).join("") : html;
+  const parts: string[] = [];
+  let from = 0;
+  let at = text.indexOf(SOURCE_START);
+  while (at >= 0) {
+    const rest = at + SOURCE_START.length;
+    HIDDEN_REST.lastIndex = rest;
+    const match = HIDDEN_REST.exec(text);
+    if (match === null) {
+      at = text.indexOf(SOURCE_START, at + 1);
+      continue;
+    }
+    parts.push(text.slice(from, rest), match[1]!);
+    from = HIDDEN_REST.lastIndex;
+    at = text.indexOf(SOURCE_START, from);
+  }
+  parts.push(from === 0 ? text : text.slice(from));
+  return parts;
 }
 
 const TITLE_ESCAPES: Record<string, string> = {
@@ -34,25 +61,22 @@ export function escapeTitle(title: string): string {
 /** The standalone document: every line joined by a line feed, with one at the end. */
 export function standaloneDocument(body: string, options: StandaloneOptions): string {
   const { scheme } = EXPORT_PALETTES[options.theme];
-  return (
-    [
-      "<!doctype html>",
-      '<html lang="es">',
-      "<head>",
-      '<meta charset="utf-8">',
-      '<meta name="viewport" content="width=device-width, initial-scale=1">',
-      `<meta name="color-scheme" content="${scheme}">`,
-      `<title>${escapeTitle(options.title)}</title>`,
-      `<style>\n${buildExportStyles(options.theme, pageSizeValue(options.pageSize))}\n</style>`,
-      "</head>",
-      "<body>",
-      '<article class="plumeta-readable">',
-      stripDiagramPending(body),
-      "</article>",
-      "</body>",
-      "</html>",
-    ].join("\n") + "\n"
-  );
+  const head = [
+    "<!doctype html>",
+    '<html lang="es">',
+    "<head>",
+    '<meta charset="utf-8">',
+    '<meta name="viewport" content="width=device-width, initial-scale=1">',
+    `<meta name="color-scheme" content="${scheme}">`,
+    `<title>${escapeTitle(options.title)}</title>`,
+    `<style>\n${buildExportStyles(options.theme, pageSizeValue(options.pageSize))}\n</style>`,
+    "</head>",
+    "<body>",
+    '<article class="plumeta-readable">',
+  ];
+  const tail = ["</article>", "</body>", "</html>"];
+  // The body line between the others, the whole copied once.
+  return [head.join("\n"), "\n", ...strippedParts(body), "\n", tail.join("\n"), "\n"].join("");
 }
 
 export async function buildStandaloneHtml(

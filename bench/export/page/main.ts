@@ -28,16 +28,29 @@ async function measure(bytes: number, iterations: number) {
   }
   const render: number[] = [];
   const exported: number[] = [];
-  // Alternate, so that the load of the machine weighs the same on both sides.
-  for (let i = 0; i < iterations; i++) {
+  const timeRender = async () => {
     const r0 = performance.now();
     await renderHighlightedHtml(text, { theme: "dark" });
     render.push(performance.now() - r0);
     await nextTask();
+  };
+  const timeExport = async () => {
     const e0 = performance.now();
     await buildStandaloneHtml(text, options);
     exported.push(performance.now() - e0);
     await nextTask();
+  };
+  // Alternate, and swap which goes first every round, so that the load of
+  // the machine and the collection of the other's garbage weigh the same on
+  // both sides.
+  for (let i = 0; i < iterations; i++) {
+    if (i % 2 === 0) {
+      await timeRender();
+      await timeExport();
+    } else {
+      await timeExport();
+      await timeRender();
+    }
   }
   // What the export adds to the rendering: the page around the body.
   const body = await renderHighlightedHtml(text, { theme: "dark" });
@@ -54,7 +67,7 @@ async function runBench() {
   const sizes: Array<[number, number]> = [
     [20 * 1024, 30],
     [200 * 1024, 12],
-    [1024 * 1024, 6],
+    [1024 * 1024, 8],
   ];
   const rows = [];
   for (const [bytes, iterations] of sizes) rows.push(await measure(bytes, iterations));
