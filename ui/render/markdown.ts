@@ -4,6 +4,7 @@
 // diagram figures.
 import MarkdownIt from "markdown-it";
 import taskLists from "markdown-it-task-lists";
+import { useOnePassTaskLists } from "./taskListRule";
 
 /** One code block taken out of the rendered HTML. */
 export interface FenceRecord {
@@ -103,6 +104,7 @@ export function createMarkdownParser(fences: FenceRecord[]): MarkdownIt {
     breaks: false,
   });
   md.use(taskLists, { enabled: false, label: false, labelAfter: false });
+  useOnePassTaskLists(md);
   gateLinkDetection(md);
 
   const rules = md.renderer.rules;
