@@ -53,6 +53,9 @@ def measure(kind, size):
 
 try:
     session.go(PAGE)
+    # markdown-it's probe at 1 MB runs longer than WebDriver's default 30 s
+    # script limit on a loaded machine.
+    session.call("POST", "/timeouts", {"script": 600_000})
     session.resize(1280, 900)
     wait("return typeof window.bench === 'object'")
     print(f"key press -> painted frame, median ms ({PRESSES * ROUNDS} presses per layout and size)")
