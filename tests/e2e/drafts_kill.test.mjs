@@ -13,6 +13,7 @@ import path from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { startPlumeta } from "./lib/plumeta.mjs";
 import { programPid } from "./lib/processes.mjs";
+import { pressChords } from "./lib/ui.mjs";
 import { waitFor } from "./lib/webdriver.mjs";
 
 const TRIALS = Number(process.env.PLUMETA_KILL_TRIALS ?? 50);
@@ -75,15 +76,7 @@ describe("drafts survive a killed program", () => {
           what: "the editor's focus",
           timeoutMs: 10000,
         });
-        const keys = async (...chords) => {
-          const actions = [];
-          for (const chord of chords) {
-            const held = [...chord];
-            for (const value of held) actions.push({ type: "keyDown", value });
-            for (const value of held.reverse()) actions.push({ type: "keyUp", value });
-          }
-          await session.request("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
-        };
+        const keys = (...chords) => pressChords(session, ...chords);
         await keys(CONTROL + END);
 
         const pid = programPid(MARK, process.env[MARK]);

@@ -8,6 +8,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { startPlumeta } from "./lib/plumeta.mjs";
+import { pressChords } from "./lib/ui.mjs";
 import { waitFor } from "./lib/webdriver.mjs";
 
 const CONTROL = "\uE009";
@@ -31,15 +32,7 @@ for (const [name, text] of Object.entries(FILES)) fs.writeFileSync(file(name), t
 describe("changes made outside the program", () => {
   let app;
   const run = (script, args) => app.session.execute(script, args);
-  const keys = async (...chords) => {
-    const actions = [];
-    for (const chord of chords) {
-      const held = [...chord];
-      for (const value of held) actions.push({ type: "keyDown", value });
-      for (const value of held.reverse()) actions.push({ type: "keyUp", value });
-    }
-    await app.session.request("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
-  };
+  const keys = (...chords) => pressChords(app.session, ...chords);
   /** The tab of a file: { doc, dirty, disk, title }, or null. */
   const tab = (name) =>
     run(

@@ -6,6 +6,7 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { setTimeout as sleep } from "node:timers/promises";
 import { startPlumeta } from "./lib/plumeta.mjs";
+import { pressChords } from "./lib/ui.mjs";
 import { waitFor } from "./lib/webdriver.mjs";
 
 const CONTROL = "\uE009";
@@ -31,13 +32,7 @@ describe("source editor in the program", () => {
 
   /** Key presses sent through the web view, one chord after the other. */
   async function keys(...chords) {
-    const actions = [];
-    for (const chord of chords) {
-      const held = [...chord];
-      for (const value of held) actions.push({ type: "keyDown", value });
-      for (const value of held.reverse()) actions.push({ type: "keyUp", value });
-    }
-    await app.session.request("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+    await pressChords(app.session, ...chords);
     await app.session.request("DELETE", "/actions");
     await sleep(150);
   }

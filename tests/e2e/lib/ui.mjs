@@ -94,3 +94,17 @@ export function pasteIntoEditor(session, text) {
     [text],
   );
 }
+
+/**
+ * Presses key chords through the web view, one after the other: each chord's
+ * keys go down in order and come up in reverse, as a person would press them.
+ */
+export function pressChords(session, ...chords) {
+  const actions = [];
+  for (const chord of chords) {
+    const held = [...chord];
+    for (const value of held) actions.push({ type: "keyDown", value });
+    for (const value of held.reverse()) actions.push({ type: "keyUp", value });
+  }
+  return session.request("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+}
