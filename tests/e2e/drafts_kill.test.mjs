@@ -13,7 +13,7 @@ import path from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { startPlumeta } from "./lib/plumeta.mjs";
 import { programPid } from "./lib/processes.mjs";
-import { pressChords } from "./lib/ui.mjs";
+import { editorDocument, pressChords } from "./lib/ui.mjs";
 import { waitFor } from "./lib/webdriver.mjs";
 
 const TRIALS = Number(process.env.PLUMETA_KILL_TRIALS ?? 50);
@@ -47,8 +47,7 @@ describe("drafts survive a killed program", () => {
       const app = await startPlumeta();
       try {
         const session = app.session;
-        const editorText = () =>
-          session.execute(`return [...document.querySelectorAll(".cm-content .cm-line")].map((l) => l.textContent).join("\\n");`);
+        const editorText = () => editorDocument(session);
         await waitFor(() => session.execute(`return document.documentElement.dataset.drafts === "ready"`), {
           what: "the drafts session",
           timeoutMs: 30000,

@@ -143,6 +143,11 @@ describe("application window", () => {
     await keys(CONTROL + "=", CONTROL + "=");
     await waitFor(async () => (await zoomField()) === "150%", { what: "zoom 150" });
     assert.equal(await dataZoom(), "150");
+    // A document just shown gets its preview a couple of frames after its editor.
+    await waitFor(
+      () => run(`return !!document.querySelector("section.editor-group[data-group='1'] .preview-pane__scroll > *");`),
+      { what: "the preview's content" },
+    );
     assert.equal(
       await run(`return getComputedStyle(document.querySelector("section.editor-group[data-group='1'] .preview-pane__scroll > *")).zoom;`),
       "1.5",

@@ -108,3 +108,19 @@ export function pressChords(session, ...chords) {
   }
   return session.request("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
 }
+
+/**
+ * The whole text of the first editor on the page, read from the editor's
+ * state. Its DOM holds only what is in view: far parts of a long line and
+ * lines out of view are left out, so reading `.cm-line` elements can miss
+ * text. The editor's view hangs off its content element (`cmTile.root.view`
+ * in this CodeMirror); a missing link fails loudly rather than reading less.
+ */
+export async function editorDocument(session) {
+  const text = await session.execute(
+    `const view = document.querySelector(".cm-content")?.cmTile?.root?.view;
+     return view ? view.state.doc.toString() : null;`,
+  );
+  if (text === null) throw new Error("no editor view on the page to read the text from");
+  return text;
+}
