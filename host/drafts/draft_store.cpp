@@ -1,11 +1,11 @@
 #include "drafts/draft_store.h"
 
 #include "files/file_service.h"
+#include "files/home_dir.h"
 #include "files/io_error.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,19 +34,6 @@ bool starts_with(std::string_view text, std::string_view prefix) {
 }
 bool ends_with(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-std::optional<std::string> home_dir() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-      found->pw_dir != nullptr && *found->pw_dir != '\0') {
-    return std::string(found->pw_dir);
-  }
-  return std::nullopt;
 }
 
 // Creates `dir` with mode 0700 when it is missing; an existing one must be a
@@ -158,7 +145,7 @@ std::optional<std::string> drafts_root(std::string* error) {
   std::string base;
   if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg != nullptr && xdg[0] == '/') {
     base = xdg;
-  } else if (auto home = home_dir()) {
+  } else if (auto home = files::home_dir()) {
     base = *home + "/.local/state";
   } else {
     if (error) *error = "no se pudo resolver el directorio de estado: no se encontró la carpeta personal";

@@ -1,6 +1,5 @@
 #include "workspace/store.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,25 +14,12 @@
 
 #include "app/config.h"
 #include "files/file_service.h"
+#include "files/home_dir.h"
 
 namespace plumeta::workspace {
 namespace {
 
 constexpr std::string_view kResolveError = "no se pudo resolver el directorio de configuración: ";
-
-// The user's home folder: $HOME when set, else the password database.
-std::optional<std::string> home_dir() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-      found->pw_dir != nullptr && *found->pw_dir != '\0') {
-    return std::string(found->pw_dir);
-  }
-  return std::nullopt;
-}
 
 std::optional<RecentFile> read_recent(const nlohmann::json& value) {
   if (!value.is_object()) return std::nullopt;
@@ -129,7 +115,7 @@ std::optional<std::string> config_path(std::string* error) {
   std::filesystem::path base;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
     base = xdg;
-  } else if (auto home = home_dir()) {
+  } else if (auto home = files::home_dir()) {
     base = std::filesystem::path(*home) / ".config";
   } else {
     if (error != nullptr) {
