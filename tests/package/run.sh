@@ -70,7 +70,14 @@ else
     if xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" bash -c '
         set -u
         gio launch "$1" "$2" &
-        wid=$(timeout 60 xdotool search --sync --name "$3" | head -n 1) || exit 1
+        # Poll rather than "search --sync": a window that vanishes mid-search
+        # makes xdotool die on a BadWindow error.
+        wid=
+        for _ in $(seq 1 240); do
+          wid=$(xdotool search --name "$3" 2>/dev/null | head -n 1) || true
+          [ -n "$wid" ] && break
+          sleep 0.25
+        done
         [ -n "$wid" ] || exit 1
         if [ -n "$4" ]; then sleep 3; import -window root "$4" 2>/dev/null || true; fi
         pkill -x plumeta; wait
