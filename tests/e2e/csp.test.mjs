@@ -1,6 +1,7 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { startPlumeta } from "./lib/plumeta.mjs";
+import { pasteIntoEditor } from "./lib/ui.mjs";
 import { waitFor } from "./lib/webdriver.mjs";
 
 // The page's content security policy, in the real web view: markup that
@@ -39,19 +40,6 @@ const WATCH_VIOLATIONS = `
   const note = (directive, blocked) => window.__violations.push(directive + " " + blocked);
   document.addEventListener("securitypolicyviolation", (e) => note(e.effectiveDirective, e.blockedURI));
   return true;`;
-
-async function paste(session, text) {
-  await session.execute(
-    `const [text] = arguments;
-     const content = document.querySelector(".cm-content");
-     content.focus();
-     document.execCommand("selectAll");
-     const data = new DataTransfer();
-     data.setData("text/plain", text);
-     content.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));`,
-    [text],
-  );
-}
 
 describe("content security policy", () => {
   let app;
@@ -119,7 +107,7 @@ describe("content security policy", () => {
       what: "the editor",
       timeoutMs: 20000,
     });
-    await paste(app.session, DOC);
+    await pasteIntoEditor(app.session, DOC, { replaceAll: true });
     const state = await waitFor(
       async () => {
         const s = await app.session.execute(`

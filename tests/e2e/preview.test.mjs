@@ -3,6 +3,7 @@ import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import path from "node:path";
 import { startPlumeta, UI_URL } from "./lib/plumeta.mjs";
+import { pasteIntoEditor } from "./lib/ui.mjs";
 import { waitFor } from "./lib/webdriver.mjs";
 
 // A document with a highlighted code block, a valid and an invalid diagram.
@@ -30,20 +31,6 @@ const DOC = [
   "```",
   "",
 ].join("\n");
-
-// Puts the text into the source editor the way a paste from the clipboard does.
-async function paste(session, text) {
-  await session.execute(
-    `const [text] = arguments;
-     const content = document.querySelector(".cm-content");
-     content.focus();
-     document.execCommand("selectAll");
-     const data = new DataTransfer();
-     data.setData("text/plain", text);
-     content.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));`,
-    [text],
-  );
-}
 
 const PREVIEW_STATE = `
   const article = document.querySelector("article.plumeta-readable");
@@ -89,7 +76,7 @@ describe("live preview in the program", () => {
         () => app.session.execute(`return !!document.querySelector(".cm-content") && !!document.querySelector("article.plumeta-readable")`),
         { what: "the editor and the preview", timeoutMs: 20000 },
       );
-      await paste(app.session, DOC);
+      await pasteIntoEditor(app.session, DOC, { replaceAll: true });
       const state = await waitFor(
         async () => {
           const s = await app.session.execute(PREVIEW_STATE);

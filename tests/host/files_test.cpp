@@ -510,46 +510,40 @@ TEST(FilesWrite, OwnerAndGroupSurviveTheSave) {
 // a sticky folder where the target belongs to someone else refuses the
 // rename after the temporary file was written (it is deleted again).
 
-TEST(FilesWritePermissions, ReadOnlyFileInWritableFolderIsRefused) {
-  TempDir dir;
-  const std::string folder = dir / "mía";
-  plumeta::test::make_dir(folder, 0755);
-  plumeta::test::give_to_unprivileged(folder);
-  const std::string path = folder + "/nota.md";
-  write_bytes(path, "viejo");
-  plumeta::test::give_to_unprivileged(path);
-  plumeta::test::set_mode(path, 0444);
-  const auto run = plumeta::test::run_unprivileged([&] {
-    ::umask(022);
-    return write_message(path, "nuevo");
-  });
-  ASSERT_TRUE(run.ran) << run.problem;
-  EXPECT_EQ(run.output, "no se pudo escribir " + path + ": Permission denied (os error 13)");
-  EXPECT_EQ(read_bytes(path), "viejo");
-  EXPECT_EQ(plumeta::test::mode_of(path), 0444u);
-  EXPECT_EQ(list_names(folder), Names{"nota.md"});
-}
-
-TEST(FilesWritePermissions, PrivateFileStaysPrivateForItsOwner) {
-  TempDir dir;
-  const std::string folder = dir / "mía";
-  plumeta::test::make_dir(folder, 0755);
-  plumeta::test::give_to_unprivileged(folder);
-  const std::string path = folder + "/nota.md";
-  write_bytes(path, "viejo");
-  plumeta::test::give_to_unprivileged(path);
-  plumeta::test::set_mode(path, 0600);
-  const auto run = plumeta::test::run_unprivileged([&] {
-    ::umask(022);
-    return write_message(path, "nuevo");
-  });
-  ASSERT_TRUE(run.ran) << run.problem;
-  EXPECT_EQ(run.output, "ok");
-  EXPECT_EQ(read_bytes(path), "nuevo");
-  EXPECT_EQ(plumeta::test::mode_of(path), 0600u);
-  struct stat info {};
-  ASSERT_EQ(::stat(path.c_str(), &info), 0);
-  EXPECT_EQ(info.st_uid, plumeta::test::unprivileged_uid());
+// A file the user owns, in a folder the user owns: its own mode decides. A
+// read-only file is refused and kept; a private one is replaced and stays
+// private and the user's.
+TEST(FilesWritePermissions, OwnFileModeDecidesAndIsKept) {
+  struct Case {
+    mode_t mode;
+    std::string output;  // empty: the refusal message for the path
+    std::string content;
+  };
+  for (const Case& c : {Case{0444, "", "viejo"}, Case{0600, "ok", "nuevo"}}) {
+    SCOPED_TRACE(c.mode);
+    TempDir dir;
+    const std::string folder = dir / "mía";
+    plumeta::test::make_dir(folder, 0755);
+    plumeta::test::give_to_unprivileged(folder);
+    const std::string path = folder + "/nota.md";
+    write_bytes(path, "viejo");
+    plumeta::test::give_to_unprivileged(path);
+    plumeta::test::set_mode(path, c.mode);
+    const auto run = plumeta::test::run_unprivileged([&] {
+      ::umask(022);
+      return write_message(path, "nuevo");
+    });
+    ASSERT_TRUE(run.ran) << run.problem;
+    const std::string expected =
+        c.output.empty() ? "no se pudo escribir " + path + ": Permission denied (os error 13)" : c.output;
+    EXPECT_EQ(run.output, expected);
+    EXPECT_EQ(read_bytes(path), c.content);
+    EXPECT_EQ(plumeta::test::mode_of(path), static_cast<unsigned>(c.mode));
+    EXPECT_EQ(list_names(folder), Names{"nota.md"});
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, plumeta::test::unprivileged_uid());
+  }
 }
 
 TEST(FilesWritePermissions, ReadOnlyFolderRefusesAndKeepsTarget) {

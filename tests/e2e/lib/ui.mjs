@@ -84,14 +84,16 @@ export function ui(app, windowId) {
  * Pastes `text` into the editor in one piece, so that the editor's list
  * continuation and bracket closing do not rewrite it as typing would.
  */
-export function pasteIntoEditor(session, text) {
+export function pasteIntoEditor(session, text, { replaceAll = false } = {}) {
   return session.execute(
-    `const data = new DataTransfer();
-     data.setData("text/plain", arguments[0]);
+    `const [text, replaceAll] = arguments;
+     const data = new DataTransfer();
+     data.setData("text/plain", text);
      const content = document.querySelector(".cm-content");
      content.focus();
+     if (replaceAll) document.execCommand("selectAll");
      content.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));`,
-    [text],
+    [text, replaceAll],
   );
 }
 
