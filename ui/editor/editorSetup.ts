@@ -20,9 +20,9 @@ import {
   dropCursor,
   highlightSpecialChars,
   keymap,
-  lineNumbers,
   rectangularSelection,
 } from "@codemirror/view";
+import { lineNumberColumn } from "./gutterPlacement";
 
 export type EditorTheme = "dark" | "light";
 
@@ -133,7 +133,7 @@ function makeFontSizeRule(size: number): Extension {
 /** Everything that depends on the theme and the editor settings. */
 export function configurableExtensions(theme: EditorTheme, config: EditorConfig): Extension {
   return [
-    config.lineNumbers ? lineNumbers() : [],
+    config.lineNumbers ? lineNumberColumn() : [],
     EditorState.tabSize.of(config.tabWidth),
     editorTheme(theme),
     fontSizeRule(config.fontSize),
