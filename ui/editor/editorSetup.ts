@@ -5,6 +5,8 @@ import { closeBracketsKeymap, completionKeymap } from "@codemirror/autocomplete"
 import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirror/commands";
 import { markdown } from "@codemirror/lang-markdown";
 import {
+  Language,
+  LanguageSupport,
   defaultHighlightStyle,
   foldKeymap,
   indentOnInput,
@@ -14,6 +16,7 @@ import { languages } from "@codemirror/language-data";
 import { lintKeymap } from "@codemirror/lint";
 import { searchKeymap } from "@codemirror/search";
 import { Compartment, EditorState, Prec, type Extension } from "@codemirror/state";
+import { SectionedParser } from "./markdownSections";
 import {
   EditorView,
   drawSelection,
@@ -148,6 +151,19 @@ function hiddenCarriageReturn(): HTMLElement {
   return span;
 }
 
+/**
+ * Markdown with its code languages, parsed section by section in long
+ * documents so that a keystroke re-parses only the section it touches.
+ */
+export function markdownSupport(): LanguageSupport {
+  const support = markdown({ codeLanguages: languages });
+  const { language } = support;
+  return new LanguageSupport(
+    new Language(language.data, new SectionedParser(language.parser), [], language.name),
+    support.support,
+  );
+}
+
 /** The fixed facilities: a trimmed basic setup, Tab indentation and Markdown. */
 export function baseExtensions(): Extension {
   return [
@@ -175,7 +191,7 @@ export function baseExtensions(): Extension {
       ...lintKeymap,
       indentWithTab,
     ]),
-    markdown({ codeLanguages: languages }),
+    markdownSupport(),
     EditorView.editorAttributes.of({ "aria-label": EDITOR_LABEL }),
   ];
 }

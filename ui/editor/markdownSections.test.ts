@@ -1,0 +1,194 @@
+import { ensureSyntaxTree, foldable, syntaxTree } from "@codemirror/language";
+import { insertNewlineContinueMarkup, markdown } from "@codemirror/lang-markdown";
+import { languages } from "@codemirror/language-data";
+import { EditorState, type Transaction } from "@codemirror/state";
+import { TreeFragment, type Parser, type Tree } from "@lezer/common";
+import { describe, expect, it } from "vitest";
+import { markdownSupport } from "./editorSetup";
+import { SECTION_LENGTH, SectionedParser } from "./markdownSections";
+
+// The same language as the editor's, parsing every document in one piece.
+const plain: Parser = markdown({ codeLanguages: languages }).language.parser;
+const sectioned = markdownSupport().language.parser;
+
+/** Every named node of a tree, with its extent, in document order. */
+function nodes(tree: Tree): string {
+  const out: string[] = [];
+  tree.iterate({ enter: (n) => void out.push(`${n.name}:${n.from}-${n.to}`) });
+  return out.join(" ");
+}
+
+/** The first place where two node listings differ, for a readable failure. */
+function firstDifference(a: string, b: string): string {
+  const x = a.split(" ");
+  const y = b.split(" ");
+  for (let i = 0; i < Math.max(x.length, y.length); i++) {
+    if (x[i] !== y[i]) return `at node ${i}: ${x.slice(Math.max(0, i - 3), i + 3).join(" ")} | ${y.slice(Math.max(0, i - 3), i + 3).join(" ")}`;
+  }
+  return "";
+}
+
+function expectSameTree(text: string, tree: Tree): void {
+  const want = nodes(plain.parse(text));
+  const got = nodes(tree);
+  expect(firstDifference(got, want)).toBe("");
+}
+
+// Blocks of every kind, including those that run over empty lines (fences,
+// HTML comments, lists with loose items) and lines that almost start afresh.
+const BLOCKS = [
+  "# Título\n\nUn párrafo con **negrita**, *cursiva*, `código` y un [enlace](https://example.com).\n\n",
+  "- uno\n- dos\n\n- tres, la lista sigue suelta\n\n  párrafo dentro del elemento\n\nFuera de la lista.\n\n",
+  "```js\nfunction suma(a, b) {\n\n  return a + b;\n}\n```\n\n",
+  "| a | b |\n| --- | --- |\n| 1 | 2 |\n\n",
+  "> cita\n> sigue\n\n> otra cita\n\n",
+  "<!-- un comentario\n\nque cruza una línea vacía -->\n\n",
+  "    código sangrado\n\n    sigue\n\nTexto.\n\n",
+  "1. primero\n2. segundo\n\n3. tercero\n\n",
+  "Título setext\n=============\n\n",
+  "- elemento con código\n  ```\n  dentro\n\n  sigue dentro\n  ```\nperezoso\n\n",
+  "* [ ] tarea\n* [x] hecha\n\n***\n\n",
+  "<div>\nbloque html\n</div>\n\n",
+  "[ref]: https://example.com \"título\"\n\n",
+  "Párrafo\ncon líneas\nseguidas.\n\n",
+];
+
+/** A document of at least `length` characters from the blocks, in a varied order. */
+function makeDocument(length: number, seed: number): string {
+  const random = mulberry32(seed);
+  let text = "";
+  while (text.length < length) text += BLOCKS[Math.floor(random() * BLOCKS.length)];
+  return text;
+}
+
+function mulberry32(seed: number): () => number {
+  let a = seed;
+  return () => {
+    a = (a + 0x6d2b79f5) | 0;
+    let t = Math.imul(a ^ (a >>> 15), 1 | a);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+/** Text typed by the random edits: chosen to open and close blocks. */
+const INSERTS = ["x", "\n", "\n\n", "```\n", "```", "- ", "> ", "# ", "<!--", "-->", "    ", "1. ", "|", "\n\nTexto\n\n"];
+
+describe("sectioned Markdown parse", () => {
+  it("is used for long documents only", () => {
+    expect(sectioned).toBeInstanceOf(SectionedParser);
+    const short = makeDocument(SECTION_LENGTH, 1);
+    expect(nodes(sectioned.parse(short))).toBe(nodes(plain.parse(short)));
+  });
+
+  it.each([
+    ["varied blocks", makeDocument(6 * SECTION_LENGTH, 2)],
+    ["another order", makeDocument(5 * SECTION_LENGTH, 3)],
+    ["a fence left open halfway", (() => {
+      const d = makeDocument(6 * SECTION_LENGTH, 4);
+      return d.slice(0, 2 * SECTION_LENGTH) + "\n\n```\nabierto\n\n" + d.slice(2 * SECTION_LENGTH);
+    })()],
+    ["a comment left open halfway", (() => {
+      const d = makeDocument(6 * SECTION_LENGTH, 5);
+      return d.slice(0, 3 * SECTION_LENGTH) + "\n\n<!--\n\n" + d.slice(3 * SECTION_LENGTH);
+    })()],
+    ["no empty line at all", "palabra ".repeat(6 * SECTION_LENGTH / 8)],
+    ["one long list", "- elemento de la lista\n\n".repeat(3000)],
+    ["Windows line ends", makeDocument(5 * SECTION_LENGTH, 6).replace(/\n/g, "\r\n")],
+  ])("gives the whole document's tree: %s", (_name, text) => {
+    expectSameTree(text, sectioned.parse(text));
+  });
+
+  it("gives the whole document's tree after random edits, reusing untouched sections", () => {
+    const random = mulberry32(7);
+    let text = makeDocument(5 * SECTION_LENGTH, 8);
+    let tree = sectioned.parse(text);
+    let reused = 0;
+    let sections = 0;
+    for (let step = 0; step < 40; step++) {
+      // Every other edit lands on or next to a place where a section starts.
+      const cut = tree.positions[Math.floor(random() * tree.positions.length)]!;
+      const near = Math.max(0, Math.min(text.length, cut + Math.floor(random() * 7) - 3));
+      const from = step % 2 ? near : Math.floor(random() * text.length);
+      const deleting = random() < 0.3;
+      const to = deleting ? Math.min(text.length, from + Math.floor(random() * 40)) : from;
+      const insert = deleting ? "" : INSERTS[Math.floor(random() * INSERTS.length)]!;
+      const next = text.slice(0, from) + insert + text.slice(to);
+      const fragments = TreeFragment.applyChanges(TreeFragment.addTree(tree), [
+        { fromA: from, toA: to, fromB: from, toB: from + insert.length },
+      ]);
+      const before = new Set(tree.children);
+      const after = sectioned.parse(next, fragments);
+      expectSameTree(next, after);
+      sections += after.children.length;
+      reused += after.children.filter((c) => before.has(c as Tree)).length;
+      text = next;
+      tree = after;
+    }
+    // An edit re-parses the section it touches, seldom more.
+    expect(reused / sections).toBeGreaterThan(0.7);
+  }, 60_000);
+
+  // Edits where a section starts, after a list that the edit may let run on.
+  it.each([
+    ["a list marker", 0, 0, "- "],
+    ["indentation", 0, 0, "    "],
+    ["a block quote marker", 0, 0, "> "],
+    ["text on the empty line", -1, -1, "sigue "],
+    ["the empty line removed", -1, 0, ""],
+    ["a fence opened just before", -1, -1, "```\n"],
+  ])("gives the whole document's tree after an edit at a section start: %s", (_name, fromOffset, toOffset, insert) => {
+    const text = "- elemento\n\nPárrafo tras la lista.\n\n".repeat(Math.ceil((5 * SECTION_LENGTH) / 36));
+    const tree = sectioned.parse(text);
+    expect(tree.positions.length).toBeGreaterThan(3);
+    const at = tree.positions[2]!;
+    const from = at + fromOffset;
+    const to = at + toOffset;
+    const next = text.slice(0, from) + insert + text.slice(to);
+    const fragments = TreeFragment.applyChanges(TreeFragment.addTree(tree), [
+      { fromA: from, toA: to, fromB: from, toB: from + insert.length },
+    ]);
+    expectSameTree(next, sectioned.parse(next, fragments));
+  });
+
+  it("continues a parse stopped partway as the editor does", () => {
+    const text = makeDocument(6 * SECTION_LENGTH, 9);
+    const first = sectioned.startParse(text);
+    first.stopAt(2.5 * SECTION_LENGTH);
+    let partial: Tree | null = null;
+    while (!(partial = first.advance()));
+    expect(partial.length).toBeLessThan(text.length);
+    const fragments = TreeFragment.addTree(partial, [], true);
+    expectSameTree(text, sectioned.parse(text, fragments));
+  });
+});
+
+describe("the editor's Markdown in a long document", () => {
+  const text = makeDocument(8 * SECTION_LENGTH, 10) + "# Final\n\nÚltimo párrafo.\n\n- último elemento";
+
+  function parsed(state: EditorState): EditorState {
+    ensureSyntaxTree(state, state.doc.length, 1e9);
+    // A transaction takes the parsed tree into the state.
+    return state.update({}).state;
+  }
+
+  it("still continues a list far from an edit near the start", () => {
+    let state = parsed(EditorState.create({ doc: text, extensions: [markdownSupport()] }));
+    state = parsed(state.update({ changes: { from: 10, insert: "palabra " } }).state);
+    state = state.update({ selection: { anchor: state.doc.length } }).state;
+    let result: Transaction | null = null;
+    insertNewlineContinueMarkup({ state, dispatch: (tr) => (result = tr) });
+    expect(result).not.toBeNull();
+    expect(result!.state.doc.sliceString(state.doc.length)).toBe("\n- ");
+  });
+
+  it("folds a heading's part of the text across sections", () => {
+    // No other heading in between: the part runs to the paragraph before the next one.
+    const body = makeDocument(4 * SECTION_LENGTH, 11).replace(/^(#+ |=+$)/gm, "");
+    const doc = "# Parte\n\n" + body + "Fin.\n\n# Otra parte\n";
+    const state = parsed(EditorState.create({ doc, extensions: [markdownSupport()] }));
+    expect(syntaxTree(state).length).toBe(doc.length);
+    const range = foldable(state, 0, 7);
+    expect(range).toEqual({ from: 7, to: doc.lastIndexOf("Fin.") + 4 });
+  });
+});

@@ -1,0 +1,230 @@
+// The Markdown parse of a long document, split into independent sections.
+//
+// The Markdown parser reuses the blocks of the previous tree one by one from
+// the start of the document up to an edit, so every keystroke costs time in
+// proportion to the number of blocks before the cursor (tens of milliseconds
+// in a book of a few megabytes). Here the document is cut, at lines where any
+// Markdown parse starts afresh, into sections of some kilobytes parsed one at
+// a time; an edit re-parses the section it touches and takes every other
+// section's tree as it was. The tree is the one the parser gives for the whole
+// document, with each section's blocks grouped under one anonymous node (which
+// tree cursors and syntax nodes look through).
+//
+// A line starts afresh when it follows an empty line and begins in its first
+// column with a character that can continue no block (no indentation, no list
+// marker, no block quote marker): every container and every paragraph before
+// it is closed there. Only blocks that run over empty lines until a closing
+// line (fenced code, some HTML blocks) can stay open; a section whose last
+// block reaches its end is therefore extended to the next such line.
+import { NodeProp, NodeType, Parser, Tree, type Input, type PartialParse, type TreeFragment } from "@lezer/common";
+
+/** Sections are cut after about this many characters. */
+export const SECTION_LENGTH = 16 * 1024;
+/** Documents shorter than this are parsed in one piece. */
+const MIN_SPLIT_LENGTH = 2 * SECTION_LENGTH;
+/** Text read at a time when looking for the next place to cut. */
+const SCAN_CHUNK = 4096;
+
+/** Marks the anonymous node holding one complete section. */
+const sectionProp = new NodeProp<boolean>({ perNode: true });
+
+interface Range {
+  from: number;
+  to: number;
+}
+
+interface OldSection {
+  from: number;
+  to: number;
+  tree: Tree;
+}
+
+/** Whether a fresh parse may start at `pos` (a line start after an empty line). */
+function startsAfresh(input: Input, pos: number): boolean {
+  if (pos < 2 || pos >= input.length) return false;
+  const around = input.read(pos - 2, pos + 1);
+  if (around.charCodeAt(0) !== 10 || around.charCodeAt(1) !== 10) return false;
+  const c = around.charCodeAt(2);
+  // Not empty, not indented, no list or block quote marker, no digit (ordered list).
+  return !(
+    c === 10 ||
+    c === 13 ||
+    c === 32 ||
+    c === 9 ||
+    c === 45 /* - */ ||
+    c === 43 /* + */ ||
+    c === 42 /* * */ ||
+    c === 62 /* > */ ||
+    (c >= 48 && c <= 57)
+  );
+}
+
+/** The first place at or after `from` where a fresh parse may start, or the end. */
+function nextFreshStart(input: Input, from: number): number {
+  const end = input.length;
+  let pos = Math.max(from, 2);
+  while (pos < end) {
+    const to = Math.min(end, pos + SCAN_CHUNK);
+    // Read from two characters back so that an empty line cut by the chunk is seen.
+    const text = input.read(pos - 2, to);
+    let i = text.indexOf("\n\n");
+    while (i >= 0) {
+      const at = pos - 2 + i + 2;
+      if (at >= pos && startsAfresh(input, at)) return at;
+      i = text.indexOf("\n\n", i + 1);
+    }
+    pos = to;
+  }
+  return end;
+}
+
+/** Whether every block of a section's tree closes before the empty line at its end. */
+function closesBeforeEnd(tree: Tree, sectionLength: number): boolean {
+  let end = 0;
+  for (let i = 0; i < tree.children.length; i++) {
+    end = Math.max(end, tree.positions[i]! + tree.children[i]!.length);
+  }
+  return end <= sectionLength - 2;
+}
+
+/** Complete sections of earlier trees that lie in unchanged text, in document order. */
+function oldSections(fragments: readonly TreeFragment[]): OldSection[] {
+  const out: OldSection[] = [];
+  for (const f of fragments) {
+    const top = f.tree;
+    for (let i = 0; i < top.children.length; i++) {
+      const child = top.children[i];
+      if (!(child instanceof Tree) || !child.prop(sectionProp)) continue;
+      const from = top.positions[i]! - f.offset;
+      const to = from + child.length;
+      if (from >= f.from && to <= f.to) out.push({ from, to, tree: child });
+    }
+  }
+  return out;
+}
+
+class SectionedParse implements PartialParse {
+  stoppedAt: number | null = null;
+  private pos = 0;
+  private readonly children: Tree[] = [];
+  private readonly positions: number[] = [];
+  private topType: NodeType | null = null;
+  private inner: PartialParse | null = null;
+  private innerTo = 0;
+  private readonly old: OldSection[];
+  private oldIndex = 0;
+
+  constructor(
+    private readonly parser: Parser,
+    private readonly input: Input,
+    private readonly fragments: readonly TreeFragment[],
+  ) {
+    this.old = oldSections(fragments);
+    for (const f of fragments) if (f.tree.type.isTop) this.topType ??= f.tree.type;
+  }
+
+  get parsedPos(): number {
+    return this.inner ? this.inner.parsedPos : this.pos;
+  }
+
+  stopAt(pos: number): void {
+    this.stoppedAt = pos;
+    if (this.inner && pos < this.innerTo) this.inner.stopAt(pos);
+  }
+
+  advance(): Tree | null {
+    if (this.inner) {
+      const done = this.inner.advance();
+      if (done) this.sectionParsed(done);
+      return null;
+    }
+    if (this.pos >= this.input.length || (this.stoppedAt !== null && this.pos > this.stoppedAt)) return this.finish();
+    // Take unchanged sections as they were, a run of them per step.
+    let taken = 0;
+    for (let old = this.reusable(); old !== null && taken < 64; old = this.reusable()) {
+      this.children.push(old.tree);
+      this.positions.push(old.from);
+      this.pos = old.to;
+      taken++;
+    }
+    if (taken > 0) return null;
+    this.startSection(this.sectionEnd(this.pos + SECTION_LENGTH));
+    return null;
+  }
+
+  /** The old section starting where the parse is, when it may be taken as it was. */
+  private reusable(): OldSection | null {
+    while (this.oldIndex < this.old.length && this.old[this.oldIndex]!.from < this.pos) this.oldIndex++;
+    const old = this.old[this.oldIndex];
+    if (!old || old.from !== this.pos) return null;
+    const end = this.input.length;
+    if (old.to > end || (this.pos > 0 && !startsAfresh(this.input, this.pos))) return null;
+    if (old.to < end && !startsAfresh(this.input, old.to)) return null;
+    return old;
+  }
+
+  /** Where a section reaching at least `atLeast` ends: preferably where an old one did. */
+  private sectionEnd(atLeast: number): number {
+    const end = this.input.length;
+    if (atLeast >= end - SECTION_LENGTH / 2) return end;
+    for (let i = this.oldIndex; i < this.old.length; i++) {
+      const at = this.old[i]!.from;
+      if (at <= this.pos) continue;
+      if (at > atLeast + SECTION_LENGTH) break;
+      if (at >= atLeast - SECTION_LENGTH / 2 && startsAfresh(this.input, at)) return at;
+    }
+    return nextFreshStart(this.input, atLeast);
+  }
+
+  private startSection(to: number): void {
+    this.innerTo = to;
+    this.inner = this.parser.startParse(this.input, this.fragments, [{ from: this.pos, to }]);
+    if (this.stoppedAt !== null && this.stoppedAt < to) this.inner.stopAt(this.stoppedAt);
+  }
+
+  private sectionParsed(tree: Tree): void {
+    const stopped = this.inner!.stoppedAt !== null && this.inner!.stoppedAt < this.innerTo;
+    this.inner = null;
+    this.topType ??= tree.type;
+    if (stopped) {
+      // Cut short by a stop: kept as a partial section, never taken as a whole.
+      this.add(tree, this.pos, false);
+      this.pos = this.input.length;
+      return;
+    }
+    if (this.innerTo < this.input.length && !closesBeforeEnd(tree, this.innerTo - this.pos)) {
+      // A block runs on past the cut: parse again up to a later one, twice as far.
+      this.startSection(this.sectionEnd(this.pos + 2 * (this.innerTo - this.pos)));
+      return;
+    }
+    this.add(tree, this.pos, true);
+    this.pos = this.innerTo;
+  }
+
+  private add(tree: Tree, at: number, complete: boolean): void {
+    this.children.push(
+      new Tree(NodeType.none, tree.children, tree.positions, tree.length, complete ? [[sectionProp, true]] : undefined),
+    );
+    this.positions.push(at);
+  }
+
+  private finish(): Tree {
+    const last = this.children.length - 1;
+    const length = last < 0 ? this.pos : this.positions[last]! + this.children[last]!.length;
+    const type = this.topType ?? this.parser.parse("").type;
+    return new Tree(type, this.children, this.positions, Math.max(length, this.stoppedAt === null ? this.input.length : 0));
+  }
+}
+
+/** A parser that parses long documents with `parser` section by section. */
+export class SectionedParser extends Parser {
+  constructor(private readonly parser: Parser) {
+    super();
+  }
+
+  createParse(input: Input, fragments: readonly TreeFragment[], ranges: readonly Range[]): PartialParse {
+    const whole = ranges.length === 1 && ranges[0]!.from === 0 && ranges[0]!.to === input.length;
+    if (!whole || input.length < MIN_SPLIT_LENGTH) return this.parser.startParse(input, fragments, ranges);
+    return new SectionedParse(this.parser, input, fragments);
+  }
+}
