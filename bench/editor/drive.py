@@ -30,6 +30,11 @@ def settle(seconds=0.3):
 def measure(kind, size):
     length = js("return bench.mount(arguments[0], arguments[1])", kind, size)
     settle(1.0 if size > 100000 else 0.3)
+    if kind.startswith("setup"):
+        # Typing starts once the parse around the cursor has settled (code languages loaded).
+        deadline = time.time() + 120
+        while not js("return bench.parseIdle()") and time.time() < deadline:
+            time.sleep(0.1)
     js("bench.arm(true)")
     for i in range(PRESSES):
         press("x")
@@ -64,9 +69,52 @@ def screenshot(name):
     session.screenshot(f"{OUT}/{name}")
 
 
+def parse_split():
+    """Keystroke cost in the editor's setup alone, with the Markdown parse split out."""
+    sizes = [("20 KB", 20 * 1024), ("1 MB", 1024 * 1024), ("5 MB", 5 * 1024 * 1024)]
+    kinds = [("setupPlain", "one piece"), ("setupSectioned", "sections")]
+    print(f"load average: {' '.join(f'{x:.2f}' for x in os.getloadavg())}")
+    print("Editor setup alone, per keystroke (median ms): key to painted frame; the transaction's new state,")
+    print("of which the synchronous parse; the view update; background parse per keystroke and its longest slice.")
+    print(f"{'document':>9} {'parse':>10} {'frame':>7} {'state':>7} {'parse':>7} {'view':>7} {'bg/key':>7} {'bg max':>7}"
+          f"   frame/20KB")
+    base = {}
+    table = {}
+    for label, size in sizes:
+        got = {kind: {"frame": [], "state": [], "syncParse": [], "view": [], "bg": 0.0, "bgMax": 0.0, "n": 0}
+               for kind, _ in kinds}
+        for _ in range(ROUNDS):
+            for kind, _ in kinds:
+                frames = measure(kind, size)
+                s = js("return bench.split()")
+                g = got[kind]
+                g["frame"] += frames
+                for key in ("state", "syncParse", "view"):
+                    g[key] += s[key]
+                g["bg"] += sum(s["backgroundSlices"])
+                g["bgMax"] = max([g["bgMax"]] + s["backgroundSlices"])
+                g["n"] += len(frames)
+        for kind, name in kinds:
+            g = got[kind]
+            med = {k: statistics.median(g[k]) for k in ("frame", "state", "syncParse", "view")}
+            if size == sizes[0][1]:
+                base[kind] = med["frame"]
+            table[(label, kind)] = med["frame"]
+            print(f"{label:>9} {name:>10} {med['frame']:7.1f} {med['state']:7.1f} {med['syncParse']:7.1f}"
+                  f" {med['view']:7.1f} {g['bg'] / g['n']:7.1f} {g['bgMax']:7.1f}   {med['frame'] / base[kind]:9.2f}")
+    for label, _ in sizes:
+        print(f"{label:>9}: sections / one piece, key to frame: "
+              f"{table[(label, 'setupSectioned')] / table[(label, 'setupPlain')]:.2f}")
+    print(f"load average: {' '.join(f'{x:.2f}' for x in os.getloadavg())}")
+
+
 try:
     session.go(PAGE)
     session.resize(1100, 760)
+
+    if os.environ.get("PARSE_ONLY"):
+        parse_split()
+        sys.exit(0)
 
     # Functional check: typing and one formatting command in the real web view.
     js("bench.mount('ours', 0)")

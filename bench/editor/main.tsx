@@ -5,12 +5,98 @@ import { useState } from "react";
 import { flushSync } from "react-dom";
 import { basicSetup } from "codemirror";
 import { EditorView } from "@codemirror/view";
+import type { Transaction } from "@codemirror/state";
+import {
+  Language,
+  LanguageSupport,
+  defaultHighlightStyle,
+  syntaxHighlighting,
+  syntaxParserRunning,
+} from "@codemirror/language";
+import { Parser, type Input, type PartialParse, type TreeFragment } from "@lezer/common";
+import { baseExtensions, configurableExtensions } from "../../ui/editor/editorSetup";
+import { SectionedParser } from "../../ui/editor/markdownSections";
 import { EditorPane, FormatToolbar, MarkdownEditor, type EditorHandle } from "../../ui/editor";
 import { markdown } from "@codemirror/lang-markdown";
 import { languages } from "@codemirror/language-data";
 import "../../ui/settings/app.css";
 
-type Kind = "ours" | "bare" | "bareMd" | "editor";
+type Kind = "ours" | "bare" | "bareMd" | "editor" | "setupPlain" | "setupSectioned";
+
+// Where the time of each keystroke goes, in the editor's own setup with the
+// Markdown parser timed: the transaction's new state (the synchronous parse
+// included), the view's update, and the parse work done later in the background.
+const split = { state: [] as number[], syncParse: [] as number[], view: [] as number[], background: [] as number[] };
+let parseClock = 0;
+let inDispatch = false;
+let backgroundSlices: number[] = [];
+
+class TimedParser extends Parser {
+  constructor(private readonly inner: Parser) {
+    super();
+  }
+  createParse(input: Input, fragments: readonly TreeFragment[], ranges: readonly { from: number; to: number }[]): PartialParse {
+    const parse = this.inner.startParse(input, fragments, ranges);
+    return {
+      get parsedPos() {
+        return parse.parsedPos;
+      },
+      get stoppedAt() {
+        return parse.stoppedAt;
+      },
+      stopAt: (pos: number) => parse.stopAt(pos),
+      advance() {
+        const t0 = performance.now();
+        try {
+          return parse.advance();
+        } finally {
+          const spent = performance.now() - t0;
+          parseClock += spent;
+          if (!inDispatch) background(spent);
+        }
+      },
+    };
+  }
+}
+
+// Background parse work is done in timer callbacks: each callback's share is one slice.
+let slice: number | null = null;
+function background(spent: number) {
+  if (slice === null) {
+    slice = 0;
+    setTimeout(() => {
+      if (armed) backgroundSlices.push(slice!);
+      slice = null;
+    }, 0);
+  }
+  slice += spent;
+}
+
+function timedMarkdown(sectioned: boolean) {
+  const support = markdown({ codeLanguages: languages });
+  const inner = sectioned ? new SectionedParser(support.language.parser) : support.language.parser;
+  return new LanguageSupport(
+    new Language(support.language.data, new TimedParser(inner), [], "markdown"),
+    support.support,
+  );
+}
+
+function timedDispatch(trs: readonly Transaction[], view: EditorView) {
+  const typed = trs.some((tr) => tr.docChanged);
+  inDispatch = true;
+  const p0 = parseClock;
+  const t0 = performance.now();
+  for (const tr of trs) void tr.state;
+  const t1 = performance.now();
+  view.update(trs);
+  const t2 = performance.now();
+  inDispatch = false;
+  if (typed && armed) {
+    split.state.push(t1 - t0);
+    split.syncParse.push(parseClock - p0);
+    split.view.push(t2 - t1);
+  }
+}
 
 const CHUNK = [
   "## Sección de prueba",
@@ -97,7 +183,20 @@ function mount(kind: Kind, bytes: number, theme: "dark" | "light" = "dark") {
   unmount();
   document.documentElement.classList.toggle("dark", theme === "dark");
   const text = makeDocument(bytes);
-  if (kind === "bare" || kind === "bareMd") {
+  if (kind === "setupPlain" || kind === "setupSectioned") {
+    const config = { fontSize: 12, tabWidth: 2, lineNumbers: true, wordWrap: false, spellcheck: false };
+    // The setup as it was (one parse, CodeMirror's highlighting) or as it is.
+    const sectioned = kind === "setupSectioned";
+    const extensions = [
+      baseExtensions({
+        language: timedMarkdown(sectioned),
+        highlighting: sectioned ? undefined : syntaxHighlighting(defaultHighlightStyle, { fallback: true }),
+      }),
+      configurableExtensions("dark", config),
+    ];
+    bare = new EditorView({ doc: text, extensions, parent: host, dispatchTransactions: timedDispatch });
+    bare.dom.style.height = "100%";
+  } else if (kind === "bare" || kind === "bareMd") {
     const extensions = kind === "bare" ? basicSetup : [basicSetup, markdown({ codeLanguages: languages })];
     bare = new EditorView({ doc: text, extensions, parent: host });
     bare.dom.style.height = "100%";
@@ -130,6 +229,11 @@ function mount(kind: Kind, bytes: number, theme: "dark" | "light" = "dark") {
   return view.state.doc.length;
 }
 
+function resetSplit() {
+  for (const list of Object.values(split)) list.length = 0;
+  backgroundSlices = [];
+}
+
 // A key press starts the clock; the first frame after it, once painted, stops it.
 window.addEventListener(
   "keydown",
@@ -146,8 +250,13 @@ window.addEventListener(
 const api = {
   mount,
   arm(on: boolean) {
+    if (on) resetSplit();
     armed = on;
   },
+  /** Whether the background parse has nothing left to do for now. */
+  parseIdle: () => !syntaxParserRunning(currentView()),
+  /** Per keystroke: state, synchronous parse, view update; and the background parse slices. */
+  split: () => ({ ...split, backgroundSlices }),
   count: () => samples.length,
   samples: () => samples.slice(),
   length: () => currentView().state.doc.length,

@@ -2,7 +2,9 @@
 # Editor benchmark: key press → painted frame in WebKitGTK (MiniBrowser driven by
 # WebKitWebDriver), our editor against a bare CodeMirror editor, at 10 KB, 1 MB
 # and 5 MB. Also checks typing and one formatting command, and writes
-# screenshots of the editor in both themes to out/. CHECK_ONLY=1 skips the timing.
+# screenshots of the editor in both themes to out/. CHECK_ONLY=1 skips the timing;
+# PARSE_ONLY=1 runs only the split of a keystroke in the editor setup alone (Markdown
+# parse in one piece against the parse by sections, 20 KB, 1 MB and 5 MB).
 set -euo pipefail
 cd "$(dirname "$0")"
 here=$(pwd)
@@ -13,4 +15,4 @@ mkdir -p out
 
 bench_serve dist out/driver.log
 
-python3 drive.py "$DRIVER_URL" "$WEB_URL/index.html" "$here/out" "${PRESSES:-20}" ${CHECK_ONLY:+check}
+PARSE_ONLY="${PARSE_ONLY:-}" python3 drive.py "$DRIVER_URL" "$WEB_URL/index.html" "$here/out" "${PRESSES:-20}" ${CHECK_ONLY:+check}

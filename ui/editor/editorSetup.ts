@@ -10,13 +10,12 @@ import {
   defaultHighlightStyle,
   foldKeymap,
   indentOnInput,
-  syntaxHighlighting,
 } from "@codemirror/language";
 import { languages } from "@codemirror/language-data";
 import { lintKeymap } from "@codemirror/lint";
 import { searchKeymap } from "@codemirror/search";
 import { Compartment, EditorState, Prec, type Extension } from "@codemirror/state";
-import { SectionedParser } from "./markdownSections";
+import { SectionedParser, sectionedHighlighting } from "./markdownSections";
 import {
   EditorView,
   drawSelection,
@@ -164,8 +163,17 @@ export function markdownSupport(): LanguageSupport {
   );
 }
 
+/** Markdown and its highlighting, replaceable for comparisons. */
+export interface LanguageParts {
+  language?: Extension;
+  highlighting?: Extension;
+}
+
 /** The fixed facilities: a trimmed basic setup, Tab indentation and Markdown. */
-export function baseExtensions(): Extension {
+export function baseExtensions({
+  language = markdownSupport(),
+  highlighting = sectionedHighlighting(defaultHighlightStyle),
+}: LanguageParts = {}): Extension {
   return [
     // Line feeds alone separate lines, so text with Windows line ends keeps
     // its carriage returns untouched; they are drawn as nothing.
@@ -179,7 +187,7 @@ export function baseExtensions(): Extension {
     dropCursor(),
     EditorState.allowMultipleSelections.of(true),
     indentOnInput(),
-    syntaxHighlighting(defaultHighlightStyle, { fallback: true }),
+    highlighting,
     rectangularSelection(),
     keymap.of([
       ...closeBracketsKeymap,
@@ -191,7 +199,7 @@ export function baseExtensions(): Extension {
       ...lintKeymap,
       indentWithTab,
     ]),
-    markdownSupport(),
+    language,
     EditorView.editorAttributes.of({ "aria-label": EDITOR_LABEL }),
   ];
 }

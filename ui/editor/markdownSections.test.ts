@@ -1,11 +1,22 @@
-import { ensureSyntaxTree, foldable, syntaxTree } from "@codemirror/language";
+import {
+  LanguageDescription,
+  defaultHighlightStyle,
+  ensureSyntaxTree,
+  foldable,
+  syntaxHighlighting,
+  syntaxTree,
+} from "@codemirror/language";
+import { javascript } from "@codemirror/lang-javascript";
+import { EditorView } from "@codemirror/view";
+import { highlightTree, tags } from "@lezer/highlight";
 import { insertNewlineContinueMarkup, markdown } from "@codemirror/lang-markdown";
 import { languages } from "@codemirror/language-data";
 import { EditorState, type Transaction } from "@codemirror/state";
 import { TreeFragment, type Parser, type Tree } from "@lezer/common";
-import { describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import { markdownSupport } from "./editorSetup";
-import { SECTION_LENGTH, SectionedParser } from "./markdownSections";
+import { SECTION_LENGTH, SectionedParser, highlightRange, sectionedHighlighting } from "./markdownSections";
+import { installLayoutShims } from "./testing";
 
 // The same language as the editor's, parsing every document in one piece.
 const plain: Parser = markdown({ codeLanguages: languages }).language.parser;
@@ -190,5 +201,59 @@ describe("the editor's Markdown in a long document", () => {
     expect(syntaxTree(state).length).toBe(doc.length);
     const range = foldable(state, 0, 7);
     expect(range).toEqual({ from: 7, to: doc.lastIndexOf("Fin.") + 4 });
+  });
+});
+
+describe("highlighting a sectioned tree", () => {
+  // Code blocks highlighted too: a code language that is there at once.
+  const withCode = new SectionedParser(
+    markdown({
+      codeLanguages: [LanguageDescription.of({ name: "JavaScript", alias: ["js"], support: javascript() })],
+    }).language.parser,
+  );
+  const text = makeDocument(6 * SECTION_LENGTH, 12);
+  const tree = withCode.parse(text);
+
+  function spans(put: (out: (from: number, to: number, classes: string) => void) => void): string[] {
+    const out: string[] = [];
+    put((from, to, classes) => out.push(`${from}-${to} ${classes}`));
+    return out;
+  }
+
+  it.each([
+    ["the start", 0, 3000],
+    ["across a section's start", tree.positions[2]! - 1500, tree.positions[2]! + 1500],
+    ["one section exactly", tree.positions[3]!, tree.positions[4]!],
+    ["the end", text.length - 3000, text.length],
+    ["the whole document", 0, text.length],
+    ["nothing", 500, 500],
+  ])("gives the spans of the whole tree's highlighting: %s", (_name, from, to) => {
+    expect(tree.positions.length).toBeGreaterThan(4);
+    const want = spans((put) => highlightTree(tree, defaultHighlightStyle, put, from, to));
+    const got = spans((put) => highlightRange(tree, [defaultHighlightStyle], put, from, to));
+    if (to - from > 2000) {
+      // Markdown and the code blocks' JavaScript are both highlighted.
+      expect(want.some((s) => s.endsWith(defaultHighlightStyle.style([tags.heading])!))).toBe(true);
+      expect(want.some((s) => s.endsWith(defaultHighlightStyle.style([tags.keyword])!))).toBe(true);
+    }
+    expect(got).toEqual(want);
+  });
+
+  beforeAll(installLayoutShims);
+
+  it("draws an editor's text as CodeMirror's own highlighting does, before and after an edit", () => {
+    const doc = makeDocument(3 * SECTION_LENGTH, 13);
+    const views = [sectionedHighlighting(defaultHighlightStyle), syntaxHighlighting(defaultHighlightStyle)].map(
+      (highlighting) => new EditorView({ doc, extensions: [markdownSupport(), highlighting], parent: document.body }),
+    );
+    const drawn = () => views.map((v) => v.contentDOM.innerHTML);
+    const [ours, theirs] = drawn();
+    expect(ours).toContain("ͼ");
+    expect(ours).toBe(theirs);
+    for (const v of views) v.dispatch({ changes: { from: 0, insert: "# Título nuevo\n\n**negrita** " } });
+    const [after, theirsAfter] = drawn();
+    expect(after).toContain("Título nuevo");
+    expect(after).toBe(theirsAfter);
+    for (const v of views) v.destroy();
   });
 });

@@ -17,6 +17,10 @@
 // line (fenced code, some HTML blocks) can stay open; a section whose last
 // block reaches its end is therefore extended to the next such line.
 import { NodeProp, NodeType, Parser, Tree, type Input, type PartialParse, type TreeFragment } from "@lezer/common";
+import { highlightTree, type Highlighter } from "@lezer/highlight";
+import { syntaxTree, type HighlightStyle } from "@codemirror/language";
+import { Prec, RangeSetBuilder, type Extension } from "@codemirror/state";
+import { Decoration, EditorView, ViewPlugin, type DecorationSet, type ViewUpdate } from "@codemirror/view";
 
 /** Sections are cut after about this many characters. */
 export const SECTION_LENGTH = 16 * 1024;
@@ -27,6 +31,8 @@ const SCAN_CHUNK = 4096;
 
 /** Marks the anonymous node holding one complete section. */
 const sectionProp = new NodeProp<boolean>({ perNode: true });
+/** Marks a tree whose top node holds sections (complete or not) only. */
+const sectionedProp = new NodeProp<boolean>({ perNode: true });
 
 interface Range {
   from: number;
@@ -212,7 +218,13 @@ class SectionedParse implements PartialParse {
     const last = this.children.length - 1;
     const length = last < 0 ? this.pos : this.positions[last]! + this.children[last]!.length;
     const type = this.topType ?? this.parser.parse("").type;
-    return new Tree(type, this.children, this.positions, Math.max(length, this.stoppedAt === null ? this.input.length : 0));
+    return new Tree(
+      type,
+      this.children,
+      this.positions,
+      Math.max(length, this.stoppedAt === null ? this.input.length : 0),
+      [[sectionedProp, true]],
+    );
   }
 }
 
@@ -227,4 +239,93 @@ export class SectionedParser extends Parser {
     if (!whole || input.length < MIN_SPLIT_LENGTH) return this.parser.startParse(input, fragments, ranges);
     return new SectionedParse(this.parser, input, fragments);
   }
+}
+
+/**
+ * Highlights [from, to) of a tree as `highlightTree` does, with the same
+ * spans, but starting in the sections that hold the range: going through the
+ * top node's children one by one from the start of the document would cost
+ * time in proportion to the blocks before the range.
+ */
+export function highlightRange(
+  tree: Tree,
+  highlighters: readonly Highlighter[],
+  putStyle: (from: number, to: number, classes: string) => void,
+  from: number,
+  to: number,
+): void {
+  if (!tree.prop(sectionedProp)) {
+    highlightTree(tree, highlighters, putStyle, from, to);
+    return;
+  }
+  const scoped = highlighters.filter((h) => !h.scope || h.scope(tree.type));
+  const { children, positions } = tree;
+  // The first section ending after `from`.
+  let lo = 0;
+  let hi = children.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (positions[mid]! + children[mid]!.length <= from) lo = mid + 1;
+    else hi = mid;
+  }
+  for (let i = lo; i < children.length && positions[i]! < to; i++) {
+    const at = positions[i]!;
+    highlightTree(
+      children[i] as Tree,
+      scoped,
+      (a, b, classes) => putStyle(a + at, b + at, classes),
+      Math.max(0, from - at),
+      to - at,
+    );
+  }
+}
+
+/**
+ * Syntax highlighting with one style, as CodeMirror's `syntaxHighlighting`
+ * does it, that finds the visible part of a sectioned tree without walking
+ * the blocks before it.
+ */
+export function sectionedHighlighting(style: HighlightStyle): Extension {
+  const marks = new Map<string, Decoration>();
+  const mark = (classes: string) => {
+    let made = marks.get(classes);
+    if (!made) marks.set(classes, (made = Decoration.mark({ class: classes })));
+    return made;
+  };
+  const build = (view: EditorView, tree: Tree): DecorationSet => {
+    if (!tree.length) return Decoration.none;
+    const builder = new RangeSetBuilder<Decoration>();
+    for (const { from, to } of view.visibleRanges) {
+      highlightRange(tree, [style], (a, b, classes) => builder.add(a, b, mark(classes)), from, to);
+    }
+    return builder.finish();
+  };
+  const plugin = ViewPlugin.fromClass(
+    class {
+      tree: Tree;
+      decorations: DecorationSet;
+      decoratedTo: number;
+      constructor(view: EditorView) {
+        this.tree = syntaxTree(view.state);
+        this.decorations = build(view, this.tree);
+        this.decoratedTo = view.viewport.to;
+      }
+      update(update: ViewUpdate) {
+        const tree = syntaxTree(update.state);
+        const { viewport } = update.view;
+        const decoratedTo = update.changes.mapPos(this.decoratedTo, 1);
+        if (tree.length < viewport.to && tree.type === this.tree.type && decoratedTo >= viewport.to) {
+          // The parse has not reached the end of the view yet: keep what was drawn.
+          this.decorations = this.decorations.map(update.changes);
+          this.decoratedTo = decoratedTo;
+        } else if (tree !== this.tree || update.viewportChanged) {
+          this.tree = tree;
+          this.decorations = build(update.view, tree);
+          this.decoratedTo = viewport.to;
+        }
+      }
+    },
+    { decorations: (v) => v.decorations },
+  );
+  return [style.module ? EditorView.styleModule.of(style.module) : [], Prec.high(plugin)];
 }
