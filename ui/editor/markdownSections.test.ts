@@ -183,6 +183,19 @@ describe("the editor's Markdown in a long document", () => {
     return state.update({}).state;
   }
 
+  it.each([
+    ["a fence opened in the middle", "\n\n```\nabierto\n\n"],
+    ["a comment opened in the middle", "\n\n<!--\n\n"],
+    ["a paragraph in the middle", "\n\nUn párrafo nuevo.\n\n"],
+  ])("keeps the whole document's tree through the editor's own parse: %s", (_name, insert) => {
+    let state = parsed(EditorState.create({ doc: text, extensions: [markdownSupport()] }));
+    const at = text.indexOf("\n\n", text.length >> 1);
+    state = parsed(state.update({ changes: { from: at, insert } }).state);
+    expectSameTree(state.doc.toString(), syntaxTree(state));
+    state = parsed(state.update({ changes: { from: at, to: at + insert.length } }).state);
+    expectSameTree(text, syntaxTree(state));
+  });
+
   it("still continues a list far from an edit near the start", () => {
     let state = parsed(EditorState.create({ doc: text, extensions: [markdownSupport()] }));
     state = parsed(state.update({ changes: { from: 10, insert: "palabra " } }).state);
