@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Drives the typing benchmark page in MiniBrowser through WebKitWebDriver.
 
-Key press -> painted frame with the live preview beside the editor ("split")
-against the editor alone ("editor"), at 20 KB, 200 KB and 1 MB; then the
-preview's static update for one typed character against markdown-it's own
-render of the same text.
+Key press -> painted frame in the application's document view with the live
+preview beside the editor (mode "split") against the editor alone (mode
+"editor"), at 20 KB, 200 KB and 1 MB; then the preview's static update for
+one typed character against markdown-it's own render of the same text.
 """
 import json
 import os
@@ -31,8 +31,9 @@ def wait(probe, limit=120):
 
 
 def measure(kind, size):
-    length = js("return bench.mount(arguments[0], arguments[1])", kind, size)
+    js("bench.mount(arguments[0], arguments[1])", kind, size)
     wait("return bench.settled()")
+    length = js("return bench.place()")
     time.sleep(0.3)
     js("bench.arm(true)")
     for i in range(PRESSES):

@@ -1,48 +1,52 @@
-// Benchmark page: the source editor with the live preview beside it (the
-// "split" layout of the application) against the editor alone, both fed by
-// the same state round trip as in the application. Documents mix prose,
-// lists, tables, code blocks and diagrams.
+// Benchmark page: the application's document view in the mode "split"
+// (source editor beside the live preview, each in its own scrolling pane)
+// against the mode "editor" (no preview on the page), both fed by the same
+// state round trip as in the application. Documents mix prose, lists,
+// tables, code blocks and diagrams.
 import { createRoot, type Root } from "react-dom/client";
 import { useState } from "react";
 import { flushSync } from "react-dom";
 import MarkdownIt from "markdown-it";
 import { EditorView } from "@codemirror/view";
-import { EditorPane } from "../../ui/editor";
+import DocumentView from "../../ui/editing/DocumentView";
 import { MarkdownPreview, renderStaticHtml } from "../../ui/render";
 import { generateDocument } from "../render/page/generate";
 import "../../ui/settings/app.css";
-import "../../ui/shell/App.css";
+import "../../ui/editing/editingArea.css";
 
 type Kind = "split" | "editor";
 
 const host = document.getElementById("host")!;
 let root: Root | null = null;
 let latest = "";
+let mounted: Kind = "editor";
 const samples: number[] = [];
 let armed = false;
 
 const EDITOR_CONFIG = { fontSize: 13, tabWidth: 2, lineNumbers: true, wordWrap: false, spellcheck: false };
+const ignore = () => {};
 
 function Layout({ kind, initial }: { kind: Kind; initial: string }) {
   const [contents, setContents] = useState(initial);
   latest = contents;
   return (
-    <div className="plumeta-app">
-      <div className="plumeta-app__source">
-        <EditorPane
+    <section className="editor-group">
+      <div className="editor-group__body">
+        <DocumentView
           doc={{ id: "doc-1", contents, viewState: {} }}
           theme="dark"
-          editorConfig={EDITOR_CONFIG}
+          mode={kind}
+          onModeChange={ignore}
           onContents={(_id, text) => setContents(text)}
-          onViewState={() => {}}
+          onViewState={ignore}
+          preview={<MarkdownPreview markdown={contents} theme="dark" fontSize={13} />}
+          editorConfig={EDITOR_CONFIG}
+          splitLayout={undefined}
+          onSplitLayoutChange={ignore}
+          zoom={100}
         />
       </div>
-      {kind === "split" && (
-        <div className="plumeta-app__preview">
-          <MarkdownPreview markdown={contents} theme="dark" fontSize={13} />
-        </div>
-      )}
-    </div>
+    </section>
   );
 }
 
@@ -53,14 +57,21 @@ function view(): EditorView {
   return found;
 }
 
-function mount(kind: Kind, bytes: number): number {
+function mount(kind: Kind, bytes: number): void {
   root?.unmount();
   host.replaceChildren();
   const text = generateDocument(bytes, Math.max(2, Math.round(bytes / 150_000)));
   root = createRoot(host);
+  mounted = kind;
   flushSync(() => root!.render(<Layout kind={kind} initial={text} />));
-  // Type at the end of a paragraph in the middle of the document, where the
-  // user reads the preview.
+}
+
+/**
+ * Once the view is complete (the preview comes a few frames after the
+ * editor): the cursor at the end of a paragraph in the middle of the
+ * document, and that paragraph in sight in the preview, where the user reads.
+ */
+function place(): number {
   const v = view();
   const middle = v.state.doc.lineAt(Math.floor(v.state.doc.length / 2)).number;
   let line = v.state.doc.line(middle);
@@ -70,9 +81,10 @@ function mount(kind: Kind, bytes: number): number {
   }
   v.dispatch({ selection: { anchor: line.to - 1 }, scrollIntoView: true });
   v.focus();
-  const preview = host.querySelector(".plumeta-app__preview");
-  const paragraph = Array.from(host.querySelectorAll("article p")).find((p) => p.textContent?.includes(line.text.slice(-20, -4)));
-  if (preview && paragraph) paragraph.scrollIntoView();
+  // The paragraph's line ends in its own number, as in "(176)".
+  const tail = line.text.slice(line.text.lastIndexOf("("));
+  const paragraph = Array.from(host.querySelectorAll("article p")).find((p) => p.textContent?.endsWith(tail));
+  paragraph?.scrollIntoView({ block: "center" });
   samples.length = 0;
   return v.state.doc.length;
 }
@@ -144,6 +156,7 @@ function probe(bytes: number, rounds: number) {
 
 const api = {
   mount,
+  place,
   probe,
   staticUpdate,
   arm(on: boolean) {
@@ -155,7 +168,7 @@ const api = {
   /** Whether highlighting and diagrams have finished (always true without a preview). */
   settled() {
     const article = host.querySelector("article");
-    if (!article) return true;
+    if (!article) return mounted === "editor" && host.querySelector(".cm-editor") !== null;
     const code = article.querySelectorAll("figure.plumeta-code").length;
     const lit = article.querySelectorAll("figure.plumeta-code pre.shiki").length;
     const figures = Array.from(article.querySelectorAll("[data-plumeta-diagram]"));
