@@ -53,7 +53,8 @@ describe("file workflows", () => {
     const file = path.join(root, "notas.md");
     await page.click(".explorer-tree__row", file);
     await page.waitFor(async () => (await page.editorText())?.startsWith("# Notas"), "the file's text in the editor");
-    assert.equal(await page.status(), `Abierto: ${file}`);
+    // The status follows once the text is on screen.
+    await page.waitFor(async () => (await page.status()) === `Abierto: ${file}`, "the status");
     assert.deepEqual(await page.tabs(), ["notas.md"]);
     assert.equal(await page.js(`return document.querySelector(".explorer-tree__row[aria-current=true]").title`), file);
     await page.waitFor(

@@ -5,12 +5,15 @@ import { useCallback, useDeferredValue, useEffect, useMemo, useRef } from "react
 import type { Document } from "../documents/store";
 import { displayName } from "../documents/paths";
 import type { EditorConfig } from "../editor/editorSetup";
-import { documentStats } from "../editor/textMeasures";
+import { documentStats, type DocumentStats } from "../editor/textMeasures";
 import { tabSectionsFor, type TabSection } from "../editing/tabSections";
 import type { EditorGroup, GroupsAction } from "../groups/groups";
 import type { Settings } from "../settings/settings";
 import { effectiveEditorFontSize } from "../settings/settings";
+import { useKeyAfterPaint } from "../workspace/afterNextPaint";
 import { breadcrumbsFor, type Breadcrumbs } from "./breadcrumbs";
+
+const NO_STATS: DocumentStats = Object.freeze({ words: 0, lines: 1 });
 
 export interface FocusedDocInfo {
   readonly breadcrumbs: Breadcrumbs | null;
@@ -26,9 +29,15 @@ export function useFocusedDocInfo(doc: Document | null, root: string | null): Fo
   const path = doc?.path ?? null;
   const contents = doc?.contents ?? "";
   const breadcrumbs = useMemo(() => (path === null ? null : breadcrumbsFor(path, root)), [path, root]);
-  // Counting a large text stays off the keystroke's own frame.
+  // Counting a large text stays off the keystroke's own frame, and a document
+  // just shown is counted once its text is on screen (the numbers of the one
+  // before stay until then).
   const counted = useDeferredValue(contents);
-  const stats = useMemo(() => documentStats(counted), [counted]);
+  const docId = doc?.id ?? null;
+  const countNow = useKeyAfterPaint(docId) === docId;
+  const lastStats = useRef(NO_STATS);
+  const stats = useMemo(() => (countNow ? documentStats(counted) : lastStats.current), [countNow, counted]);
+  lastStats.current = stats;
   const line = doc?.viewState.line;
   const column = doc?.viewState.column;
   return {

@@ -9,6 +9,7 @@ import { continueEditor } from "../editor/handoff";
 import { getEditorGroups } from "../groups/useEditorGroups";
 import * as host from "../host";
 import { getSettings } from "../settings/settings";
+import { afterNextPaint } from "./afterNextPaint";
 import { createWindowCloseGuard, hostForWindowClose, type WindowCloseGuard } from "./windowClose";
 import { createWorkspace, type Workspace, type WorkspaceHost, type WorkspaceState } from "./workspace";
 
@@ -19,31 +20,11 @@ export const hostForWorkspace: WorkspaceHost = {
   listTree: host.listTree,
   readFile: host.readFile,
   writeFile: host.writeFile,
-  // Recording a recent file (a write of workspace.json) and the status and
-  // list that follow it wait until the document just opened is on screen.
-  pushRecent: (path) => afterNextPaint().then(() => host.pushRecent(path)),
+  pushRecent: host.pushRecent,
   pickFolder: () => host.pickFolderDialog(),
   pickFile: (filters) => host.openFileDialog({ filters }),
   pickSavePath: (filters) => host.saveFileDialog({ filters }),
 };
-
-/** A hidden window paints no frames: past this, the work goes ahead anyway. */
-const PAINT_WAIT_LIMIT_MS = 100;
-
-/** Resolves once the page has painted its next frame, or after a short while without frames. */
-export function afterNextPaint(): Promise<void> {
-  if (typeof requestAnimationFrame !== "function") return Promise.resolve();
-  return new Promise((resolve) => {
-    const limit = setTimeout(resolve, PAINT_WAIT_LIMIT_MS);
-    // A task queued from a frame's callbacks runs once that frame is drawn.
-    requestAnimationFrame(() =>
-      setTimeout(() => {
-        clearTimeout(limit);
-        resolve();
-      }, 0),
-    );
-  });
-}
 
 let pageWorkspace: Workspace | null = null;
 const loaded = new WeakSet<Workspace>();
@@ -57,6 +38,7 @@ export function getWorkspace(): Workspace {
       confirmClose: () => getSettings().confirmClose,
       beforeOverwrite: confirmSave,
       continued: continueEditor,
+      afterShown: afterNextPaint,
     });
   }
   return pageWorkspace;

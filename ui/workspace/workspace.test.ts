@@ -12,6 +12,7 @@ function setUp(
     confirmClose?: boolean;
     beforeOverwrite?: (docId: string) => Promise<boolean>;
     continued?: (fromId: string, toId: string) => void;
+    afterShown?: () => Promise<void>;
   } = {},
 ) {
   const host = recordingHost();
@@ -25,6 +26,7 @@ function setUp(
     confirmClose: () => confirmClose,
     beforeOverwrite: options.beforeOverwrite,
     continued: options.continued,
+    afterShown: options.afterShown,
   });
   const docs = () => documents.snapshot().docs;
   const doc = (path: string) => docs().find((d) => d.path === path);
@@ -167,6 +169,41 @@ describe("opening", () => {
     expect(t.focused().activeDocId).toBe(t.doc("/w/a.md")?.id);
     expect(t.workspace.getState().recents.map((r) => r.path)).toEqual(["/w/a.md"]);
     expect(t.workspace.getState().status).toBe("Abierto: /w/a.md");
+  });
+
+  it.each([
+    { how: "from the tree", open: (t: ReturnType<typeof setUp>) => t.workspace.openPath("/w/a.md") },
+    {
+      how: "from the dialog",
+      open: (t: ReturnType<typeof setUp>) => {
+        t.host.answers.file.push("/w/a.md");
+        return t.workspace.handleOpenDialog();
+      },
+    },
+  ])("$how: the document shows at once, the recent file and the status once it is on screen", async ({ open }) => {
+    let shown: () => void = () => undefined;
+    const t = setUp({ afterShown: () => new Promise<void>((resolve) => (shown = resolve)) });
+    t.host.disk.set("/w/a.md", "hola");
+    t.workspace.setStatus("Listo");
+    const opening = open(t);
+    await settle();
+    expect(t.focused().activeDocId).toBe(t.doc("/w/a.md")?.id);
+    expect(t.host.cmds()).not.toContain("pushRecent");
+    expect(t.workspace.getState()).toMatchObject({ status: "Listo", recents: [] });
+    shown();
+    await opening;
+    expect(t.host.cmds().at(-1)).toBe("pushRecent");
+    expect(t.workspace.getState().recents.map((r) => r.path)).toEqual(["/w/a.md"]);
+    expect(t.workspace.getState().status).toBe("Abierto: /w/a.md");
+  });
+
+  it("saving an untitled document records its file without waiting for a frame", async () => {
+    const t = setUp({ afterShown: () => new Promise<void>(() => undefined) });
+    t.workspace.handleNewDoc();
+    t.host.answers.save.push("/w/nuevo.md");
+    await t.workspace.handleSave();
+    expect(t.workspace.getState().recents.map((r) => r.path)).toEqual(["/w/nuevo.md"]);
+    expect(t.workspace.getState().status).toBe("Guardado: /w/nuevo.md");
   });
 
   it("a cancelled open dialog changes nothing, not even the status", async () => {

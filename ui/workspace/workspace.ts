@@ -82,6 +82,11 @@ export interface WorkspaceDeps {
    * called before the views change, so that its editor can be handed on.
    */
   continued?(fromId: string, toId: string): void;
+  /**
+   * Resolves once an opened document is on screen: recording the recent file
+   * (a write of workspace.json) and the list and status that follow wait for it.
+   */
+  afterShown?(): Promise<void>;
 }
 
 const INITIAL_STATE: WorkspaceState = Object.freeze({
@@ -150,6 +155,7 @@ export function createWorkspace(deps: WorkspaceDeps): Workspace {
     // An already open document that was already the store's active one is not
     // shown by the store's change: show it in the focused group here.
     groups.dispatch({ type: "OPEN_DOC", docId: id });
+    if (deps.afterShown !== undefined) await deps.afterShown();
     await pushRecent(path);
     return id;
   }

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setTransport, type HostMessage } from "../host";
-import { afterNextPaint, hostForWorkspace } from "./pageWorkspace";
+import { act, render } from "@testing-library/react";
+import { afterNextPaint, useKeyAfterPaint } from "./afterNextPaint";
 
 // Frames that come only when the test says so.
 let frames: Array<() => void> = [];
@@ -10,23 +10,15 @@ const paintFrame = () => {
   for (const callback of due) callback();
 };
 
-let sent: string[] = [];
-
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
   vi.stubGlobal("requestAnimationFrame", (callback: () => void) => {
     frames.push(callback);
     return frames.length;
   });
-  sent = [];
-  setTransport(async (message: HostMessage) => {
-    sent.push(message.cmd);
-    return message.cmd === "push_recent" ? JSON.stringify([{ path: "/n/a.md", name: "a.md", openedAt: 1 }]) : "null";
-  });
 });
 
 afterEach(() => {
-  setTransport(null);
   vi.unstubAllGlobals();
   vi.useRealTimers();
   frames = [];
@@ -55,20 +47,35 @@ describe("afterNextPaint", () => {
   });
 });
 
-describe("the page's host for the workflows", () => {
-  it("records a recent file only after the next frame, and still answers with the list", async () => {
-    const answer = hostForWorkspace.pushRecent("/n/a.md");
-    await vi.advanceTimersByTimeAsync(10);
-    expect(sent).toEqual([]);
-    paintFrame();
-    await vi.advanceTimersByTimeAsync(0);
-    expect(sent).toEqual(["push_recent"]);
-    await expect(answer).resolves.toEqual([{ path: "/n/a.md", name: "a.md", openedAt: 1 }]);
+describe("useKeyAfterPaint", () => {
+  function Shown({ id }: { id: string | null }) {
+    return <output>{String(useKeyAfterPaint(id))}</output>;
+  }
+
+  it("has its first value at once", () => {
+    const { container } = render(<Shown id="a" />);
+    expect(container.textContent).toBe("a");
   });
 
-  it("reads a file at once", async () => {
-    void hostForWorkspace.readFile("/n/a.md").catch(() => null);
-    await Promise.resolve();
-    expect(sent).toEqual(["read_file"]);
+  it("keeps the value before a change until the next frame is drawn", async () => {
+    const { container, rerender } = render(<Shown id="a" />);
+    rerender(<Shown id="b" />);
+    expect(container.textContent).toBe("a");
+    await act(async () => {
+      paintFrame();
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(container.textContent).toBe("b");
+  });
+
+  it("takes only the latest of changes made before a frame", async () => {
+    const { container, rerender } = render(<Shown id="a" />);
+    rerender(<Shown id="b" />);
+    rerender(<Shown id={null} />);
+    await act(async () => {
+      paintFrame();
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(container.textContent).toBe("null");
   });
 });

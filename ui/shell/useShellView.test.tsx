@@ -1,0 +1,68 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { act, renderHook } from "@testing-library/react";
+import type { Document } from "../documents/store";
+import { useFocusedDocInfo } from "./useShellView";
+
+let frames: Array<() => void> = [];
+async function paintFrame() {
+  await act(async () => {
+    const due = frames;
+    frames = [];
+    for (const callback of due) callback();
+    await vi.advanceTimersByTimeAsync(0);
+  });
+}
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+  vi.stubGlobal("requestAnimationFrame", (callback: () => void) => {
+    frames.push(callback);
+    return frames.length;
+  });
+});
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.useRealTimers();
+  frames = [];
+});
+
+const doc = (id: string, contents: string): Document => ({
+  id,
+  path: `/notas/${id}.md`,
+  name: `${id}.md`,
+  contents,
+  dirty: false,
+  viewState: {},
+});
+
+describe("useFocusedDocInfo: the status bar's counts", () => {
+  it("counts the document shown at start at once", () => {
+    const { result } = renderHook(() => useFocusedDocInfo(doc("a", "una dos\ntres"), "/notas"));
+    expect([result.current.words, result.current.lines]).toEqual([3, 2]);
+  });
+
+  it.each([
+    ["from no document", null, [0, 1]],
+    ["from another document", doc("a", "uno\ndos\ntres\n"), [3, 4]],
+  ])("counts a document just shown once its text is on screen (%s)", async (_name, before, beforeCounts) => {
+    const { result, rerender } = renderHook(({ d }) => useFocusedDocInfo(d, "/notas"), {
+      initialProps: { d: before as Document | null },
+    });
+    rerender({ d: doc("b", "cinco palabras en esta línea") });
+    expect(result.current.fileName).toBe("b.md");
+    expect([result.current.words, result.current.lines]).toEqual(beforeCounts);
+    await paintFrame();
+    expect([result.current.words, result.current.lines]).toEqual([5, 1]);
+  });
+
+  it("counts the shown document's new text after an edit without waiting for a frame", async () => {
+    const { result, rerender } = renderHook(({ d }) => useFocusedDocInfo(d, "/notas"), {
+      initialProps: { d: doc("a", "uno") },
+    });
+    rerender({ d: doc("a", "uno dos") });
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(result.current.words).toBe(2);
+  });
+});
