@@ -30,7 +30,7 @@ def settle(seconds=0.3):
 def measure(kind, size):
     length = js("return bench.mount(arguments[0], arguments[1])", kind, size)
     settle(1.0 if size > 100000 else 0.3)
-    if kind.startswith("setup"):
+    if kind in ("setupPlain", "setupSectioned"):
         # Typing starts once the parse around the cursor has settled (code languages loaded).
         deadline = time.time() + 120
         while not js("return bench.parseIdle()") and time.time() < deadline:
@@ -72,11 +72,11 @@ def screenshot(name):
 def parse_split():
     """Keystroke cost in the editor's setup alone, with the Markdown parse split out."""
     sizes = [("20 KB", 20 * 1024), ("1 MB", 1024 * 1024), ("5 MB", 5 * 1024 * 1024)]
-    kinds = [("setupPlain", "one piece"), ("setupSectioned", "sections")]
+    kinds = [("setupText", "none"), ("setupPlain", "one piece"), ("setupSectioned", "sections")]
     print(f"load average: {' '.join(f'{x:.2f}' for x in os.getloadavg())}")
     print("Editor setup alone, per keystroke (median ms): key to painted frame; the transaction's new state,")
     print("of which the synchronous parse; the view update; background parse per keystroke and its longest slice.")
-    print(f"{'document':>9} {'parse':>10} {'frame':>7} {'state':>7} {'parse':>7} {'view':>7} {'bg/key':>7} {'bg max':>7}"
+    print(f"{'document':>9} {'language':>10} {'frame':>7} {'state':>7} {'parse':>7} {'view':>7} {'bg/key':>7} {'bg max':>7}"
           f"   frame/20KB")
     base = {}
     table = {}
@@ -103,8 +103,9 @@ def parse_split():
             print(f"{label:>9} {name:>10} {med['frame']:7.1f} {med['state']:7.1f} {med['syncParse']:7.1f}"
                   f" {med['view']:7.1f} {g['bg'] / g['n']:7.1f} {g['bgMax']:7.1f}   {med['frame'] / base[kind]:9.2f}")
     for label, _ in sizes:
-        print(f"{label:>9}: sections / one piece, key to frame: "
-              f"{table[(label, 'setupSectioned')] / table[(label, 'setupPlain')]:.2f}")
+        print(f"{label:>9}: key to frame, sections / one piece {table[(label, 'setupSectioned')] / table[(label, 'setupPlain')]:.2f},"
+              f" sections / plain text {table[(label, 'setupSectioned')] / table[(label, 'setupText')]:.2f},"
+              f" one piece / plain text {table[(label, 'setupPlain')] / table[(label, 'setupText')]:.2f}")
     print(f"load average: {' '.join(f'{x:.2f}' for x in os.getloadavg())}")
 
 

@@ -21,7 +21,7 @@ import { markdown } from "@codemirror/lang-markdown";
 import { languages } from "@codemirror/language-data";
 import "../../ui/settings/app.css";
 
-type Kind = "ours" | "bare" | "bareMd" | "editor" | "setupPlain" | "setupSectioned";
+type Kind = "ours" | "bare" | "bareMd" | "editor" | "setupText" | "setupPlain" | "setupSectioned";
 
 // Where the time of each keystroke goes, in the editor's own setup with the
 // Markdown parser timed: the transaction's new state (the synchronous parse
@@ -183,15 +183,20 @@ function mount(kind: Kind, bytes: number, theme: "dark" | "light" = "dark") {
   unmount();
   document.documentElement.classList.toggle("dark", theme === "dark");
   const text = makeDocument(bytes);
-  if (kind === "setupPlain" || kind === "setupSectioned") {
+  if (kind === "setupText" || kind === "setupPlain" || kind === "setupSectioned") {
     const config = { fontSize: 12, tabWidth: 2, lineNumbers: true, wordWrap: false, spellcheck: false };
-    // The setup as it was (one parse, CodeMirror's highlighting) or as it is.
+    // The setup as it was (one parse, CodeMirror's highlighting), as it is,
+    // or with no language at all (plain text).
     const sectioned = kind === "setupSectioned";
+    const parts =
+      kind === "setupText"
+        ? { language: [], highlighting: [] }
+        : {
+            language: timedMarkdown(sectioned),
+            highlighting: sectioned ? undefined : syntaxHighlighting(defaultHighlightStyle, { fallback: true }),
+          };
     const extensions = [
-      baseExtensions({
-        language: timedMarkdown(sectioned),
-        highlighting: sectioned ? undefined : syntaxHighlighting(defaultHighlightStyle, { fallback: true }),
-      }),
+      baseExtensions(parts),
       configurableExtensions("dark", config),
     ];
     bare = new EditorView({ doc: text, extensions, parent: host, dispatchTransactions: timedDispatch });

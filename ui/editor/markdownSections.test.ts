@@ -162,13 +162,21 @@ describe("sectioned Markdown parse", () => {
     expectSameTree(next, sectioned.parse(next, fragments));
   });
 
-  it("continues a parse stopped partway as the editor does", () => {
-    const text = makeDocument(6 * SECTION_LENGTH, 9);
+  const withOpenFence = (() => {
+    const d = makeDocument(6 * SECTION_LENGTH, 14);
+    return d.slice(0, 2 * SECTION_LENGTH) + "\n\n```\nabierto\n\n" + d.slice(2 * SECTION_LENGTH);
+  })();
+  it.each([
+    ["in the middle of a section", makeDocument(6 * SECTION_LENGTH, 9), 2.5 * SECTION_LENGTH],
+    ["inside a fence left open", withOpenFence, 2 * SECTION_LENGTH + 12],
+    ["where a fence is opened", withOpenFence, 2 * SECTION_LENGTH],
+  ])("continues a parse stopped partway as the editor does: %s", (_name, text, stop) => {
     const first = sectioned.startParse(text);
-    first.stopAt(2.5 * SECTION_LENGTH);
+    first.stopAt(stop);
     let partial: Tree | null = null;
     while (!(partial = first.advance()));
     expect(partial.length).toBeLessThan(text.length);
+    expect(partial.length).toBeGreaterThanOrEqual(stop);
     const fragments = TreeFragment.addTree(partial, [], true);
     expectSameTree(text, sectioned.parse(text, fragments));
   });

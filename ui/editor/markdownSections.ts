@@ -117,6 +117,8 @@ class SectionedParse implements PartialParse {
   private topType: NodeType | null = null;
   private inner: PartialParse | null = null;
   private innerTo = 0;
+  /** Set when a stop left the last section open: nothing may follow it. */
+  private cutShort = false;
   private readonly old: OldSection[];
   private oldIndex = 0;
 
@@ -129,13 +131,22 @@ class SectionedParse implements PartialParse {
     for (const f of fragments) if (f.tree.type.isTop) this.topType ??= f.tree.type;
   }
 
+  // The start of the section being parsed at least: a wrapped parse may say 0
+  // until it is done, and the editor keeps no work of a parse it interrupts
+  // that says it has parsed less than the tree it already has.
   get parsedPos(): number {
-    return this.inner ? this.inner.parsedPos : this.pos;
+    return Math.max(this.pos, this.inner ? this.inner.parsedPos : 0);
   }
 
+  // A stop takes effect at the end of the section being parsed: that costs at
+  // most one section more, and leaves a complete section the next parse takes
+  // as it is, where a section cut short would be parsed again every time.
   stopAt(pos: number): void {
     this.stoppedAt = pos;
-    if (this.inner && pos < this.innerTo) this.inner.stopAt(pos);
+  }
+
+  private stopped(): boolean {
+    return this.stoppedAt !== null && this.pos >= this.stoppedAt;
   }
 
   advance(): Tree | null {
@@ -144,8 +155,10 @@ class SectionedParse implements PartialParse {
       if (done) this.sectionParsed(done);
       return null;
     }
-    if (this.pos >= this.input.length || (this.stoppedAt !== null && this.pos > this.stoppedAt)) return this.finish();
-    // Take unchanged sections as they were, a run of them per step.
+    if (this.pos >= this.input.length || this.cutShort) return this.finish();
+    // Take unchanged sections as they were, a run of them per step; past a
+    // stop too, since that costs next to nothing and keeps the work of earlier
+    // parses for the next one (the editor keeps only the latest tree).
     let taken = 0;
     for (let old = this.reusable(); old !== null && taken < 64; old = this.reusable()) {
       this.children.push(old.tree);
@@ -154,6 +167,7 @@ class SectionedParse implements PartialParse {
       taken++;
     }
     if (taken > 0) return null;
+    if (this.stopped()) return this.finish();
     this.startSection(this.sectionEnd(this.pos + SECTION_LENGTH));
     return null;
   }
@@ -185,20 +199,20 @@ class SectionedParse implements PartialParse {
   private startSection(to: number): void {
     this.innerTo = to;
     this.inner = this.parser.startParse(this.input, this.fragments, [{ from: this.pos, to }]);
-    if (this.stoppedAt !== null && this.stoppedAt < to) this.inner.stopAt(this.stoppedAt);
   }
 
   private sectionParsed(tree: Tree): void {
-    const stopped = this.inner!.stoppedAt !== null && this.inner!.stoppedAt < this.innerTo;
     this.inner = null;
     this.topType ??= tree.type;
-    if (stopped) {
-      // Cut short by a stop: kept as a partial section, never taken as a whole.
-      this.add(tree, this.pos, false);
-      this.pos = this.input.length;
-      return;
-    }
     if (this.innerTo < this.input.length && !closesBeforeEnd(tree, this.innerTo - this.pos)) {
+      if (this.stoppedAt !== null && this.stoppedAt < this.innerTo) {
+        // Stopped: kept as it is up to the stop, never taken as a whole
+        // section, and the last one (what follows depends on how it ends).
+        this.add(tree, this.pos, false);
+        this.pos = this.innerTo;
+        this.cutShort = true;
+        return;
+      }
       // A block runs on past the cut: parse again up to a later one, twice as far.
       this.startSection(this.sectionEnd(this.pos + 2 * (this.innerTo - this.pos)));
       return;
