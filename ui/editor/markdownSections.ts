@@ -106,7 +106,8 @@ function oldSections(fragments: readonly TreeFragment[]): OldSection[] {
       if (from >= f.from && to <= f.to) out.push({ from, to, tree: child });
     }
   }
-  return out;
+  // Fragments may overlap (a partial tree and an older one beyond it).
+  return out.sort((a, b) => a.from - b.from);
 }
 
 class SectionedParse implements PartialParse {
