@@ -192,6 +192,7 @@ try:
             settle(1.0 if size > 100000 else 0.3)
             meds.append(statistics.median(session.js_async(DISPATCH, PRESSES)))
         print(f"{label:>9}" + "".join(f"{m:10.1f}" for m in meds))
+    parse_split()
     sys.exit(0 if ok else 1)
 finally:
     session.close()

@@ -3,8 +3,9 @@
 # WebKitWebDriver), our editor against a bare CodeMirror editor, at 10 KB, 1 MB
 # and 5 MB. Also checks typing and one formatting command, and writes
 # screenshots of the editor in both themes to out/. CHECK_ONLY=1 skips the timing;
-# PARSE_ONLY=1 runs only the split of a keystroke in the editor setup alone (Markdown
-# parse in one piece against the parse by sections, 20 KB, 1 MB and 5 MB).
+# the run ends with the split of a keystroke in the editor setup alone (Markdown
+# parse in one piece, by sections and none at all, 20 KB, 1 MB and 5 MB); PARSE_ONLY=1
+# runs that split alone.
 set -euo pipefail
 cd "$(dirname "$0")"
 here=$(pwd)
