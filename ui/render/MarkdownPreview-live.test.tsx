@@ -118,3 +118,35 @@ it("keeps highlighted code and drawn diagrams of unchanged blocks, and redraws o
   expect(firstAfter!.querySelector("svg")?.textContent).toBe("graph TD\nA-->Z");
   expect(second!.querySelector("svg")).toBe(drawnSecond);
 });
+
+it("still draws the diagrams whose drawing an edit elsewhere interrupted", async () => {
+  let release = () => {};
+  const draws = vi.mocked(mermaid.render);
+  draws.mockClear();
+  draws.mockImplementationOnce(
+    (id: string, text: string) =>
+      new Promise((resolve) => {
+        release = () => resolve({ svg: `<svg id="${id}"><text>${text.trim()}</text></svg>`, diagramType: "flowchart" });
+      }),
+  );
+  const { container, rerender } = render(<MarkdownPreview markdown={EDITED} theme="dark" />);
+  const article = container.querySelector("article")!;
+  await waitFor(() => expect(draws).toHaveBeenCalledTimes(1));
+
+  // The edit touches neither diagram; the run drawing the first one is aborted.
+  rerender(<MarkdownPreview markdown={EDITED.replace("Otro párrafo.", "Otro párrafo, editado.")} theme="dark" />);
+  release();
+  await waitFor(
+    () =>
+      expect(
+        Array.from(article.querySelectorAll("[data-plumeta-diagram]"), (figure) => [
+          figure.getAttribute("data-plumeta-diagram-state"),
+          figure.querySelector("svg")?.textContent,
+        ]),
+      ).toEqual([
+        ["ready", "graph TD\nA-->B"],
+        ["ready", "graph LR\nC-->D"],
+      ]),
+    { timeout: 5000 },
+  );
+});

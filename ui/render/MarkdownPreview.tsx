@@ -1,5 +1,6 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 import { renderDiagrams } from "./diagrams";
+import { DIAGRAM_SELECTOR, diagramDone } from "./diagramState";
 import { highlightRenderResult, type ResolvedTheme } from "./highlight";
 import { IncrementalRenderer, type RenderedBlock } from "./incremental";
 import "./readable.css";
@@ -42,11 +43,26 @@ function parseBlocks(doc: Document, blocks: readonly string[]): ShownBlock[] {
   return out;
 }
 
+/** Adds the diagram figures among or inside `nodes` to `into`. */
+function collectFigures(nodes: readonly ChildNode[], into: Set<Element>): void {
+  for (const node of nodes) {
+    if (node.nodeType !== Node.ELEMENT_NODE) continue;
+    const element = node as Element;
+    if (element.matches(DIAGRAM_SELECTOR)) into.add(element);
+    for (const figure of element.querySelectorAll(DIAGRAM_SELECTOR)) into.add(figure);
+  }
+}
+
 /**
  * Brings the article from the blocks it shows to `next`: the unchanged blocks
  * at both ends keep their nodes, the ones between are replaced in one step.
+ * Returns the blocks now shown and the nodes inserted.
  */
-function syncBlocks(article: HTMLElement, shown: ShownBlock[], next: readonly string[]): ShownBlock[] {
+function syncBlocks(
+  article: HTMLElement,
+  shown: ShownBlock[],
+  next: readonly string[],
+): { shown: ShownBlock[]; inserted: ChildNode[] } {
   const max = Math.min(shown.length, next.length);
   let head = 0;
   while (head < max && shown[head]!.html === next[head]) head++;
@@ -54,23 +70,18 @@ function syncBlocks(article: HTMLElement, shown: ShownBlock[], next: readonly st
   while (tail < max - head && shown[shown.length - 1 - tail]!.html === next[next.length - 1 - tail]) tail++;
   const removed = shown.slice(head, shown.length - tail);
   const added = next.slice(head, next.length - tail);
-  if (removed.length === 0 && added.length === 0) return shown;
+  if (removed.length === 0 && added.length === 0) return { shown, inserted: [] };
 
   const doc = article.ownerDocument;
-  const oldNodes = removed.flatMap((block) => block.nodes);
-  if (oldNodes.length > 0) {
-    const range = doc.createRange();
-    range.setStartBefore(oldNodes[0]!);
-    range.setEndAfter(oldNodes[oldNodes.length - 1]!);
-    range.deleteContents();
-  }
+  for (const block of removed) for (const node of block.nodes) node.remove();
   const fresh = added.length > 0 ? parseBlocks(doc, added) : [];
+  const inserted = fresh.flatMap((block) => block.nodes);
   const fragment = doc.createDocumentFragment();
-  for (const block of fresh) fragment.append(...block.nodes);
+  fragment.append(...inserted);
   const after = shown.slice(shown.length - tail);
   const anchor = after.find((block) => block.nodes.length > 0)?.nodes[0] ?? null;
   article.insertBefore(fragment, anchor);
-  return shown.slice(0, head).concat(fresh, after);
+  return { shown: shown.slice(0, head).concat(fresh, after), inserted };
 }
 
 /**
@@ -97,9 +108,15 @@ export function MarkdownPreview({ markdown, theme = "dark", className, fontSize 
   }, [rendering, highlights, theme]);
 
   const shownRef = useRef<ShownBlock[]>([]);
+  // Diagram figures that may still need drawing: those inserted since the
+  // last run, and those a run left unfinished.
+  const waitingFiguresRef = useRef(new Set<Element>());
   useLayoutEffect(() => {
     const article = articleRef.current;
-    if (article) shownRef.current = syncBlocks(article, shownRef.current, shownHtml);
+    if (!article) return;
+    const { shown, inserted } = syncBlocks(article, shownRef.current, shownHtml);
+    shownRef.current = shown;
+    collectFigures(inserted, waitingFiguresRef.current);
   }, [shownHtml]);
 
   useEffect(() => {
@@ -139,11 +156,23 @@ export function MarkdownPreview({ markdown, theme = "dark", className, fontSize 
     };
   }, [rendering, highlights, theme]);
 
+  // Only new figures and unfinished ones are looked at after an edit, so a
+  // keystroke in a long document does not search the whole article; a new
+  // theme redraws every figure.
+  const figureThemeRef = useRef<ResolvedTheme | null>(null);
   useEffect(() => {
     const article = articleRef.current;
     if (!article) return;
+    const waiting = waitingFiguresRef.current;
+    if (figureThemeRef.current !== theme) {
+      figureThemeRef.current = theme;
+      for (const figure of article.querySelectorAll(DIAGRAM_SELECTOR)) waiting.add(figure);
+    }
+    for (const figure of waiting) {
+      if (!figure.isConnected || diagramDone(figure, theme)) waiting.delete(figure);
+    }
     const run = new AbortController();
-    renderDiagrams(article, { theme, signal: run.signal }).catch(() => undefined);
+    renderDiagrams(article, { theme, signal: run.signal, figures: [...waiting] }).catch(() => undefined);
     return () => run.abort();
   }, [shownHtml, theme]);
 

@@ -74,6 +74,14 @@ describe("renderDiagrams", () => {
     expect(fake.render).toHaveBeenCalledExactlyOnceWith("plumeta-mermaid-1", "graph TD\nA-->B\n");
   });
 
+  it("looks only at the figures it is given, when given some", async () => {
+    const article = mount(fence("graph TD\nA-->B") + fence("graph LR\nC-->D") + fence("graph TD\nE-->F"));
+    const [first, second, third] = Array.from(article.querySelectorAll("figure"));
+    await diagrams.renderDiagrams(article, { theme: "dark", signal: new AbortController().signal, figures: [third!, first!] });
+    expect([first, second, third].map((figure) => view(figure!).state)).toEqual(["ready", null, "ready"]);
+    expect(fake.render.mock.calls.map(([, text]) => text)).toEqual(["graph TD\nE-->F\n", "graph TD\nA-->B\n"]);
+  });
+
   it.each([
     ["empty source", ""],
     ["white space only", "   \n\t"],

@@ -4,6 +4,7 @@
 // left alone until the theme changes.
 import type { Mermaid } from "mermaid";
 import type { ResolvedTheme } from "./highlight";
+import { DIAGRAM_SELECTOR, diagramDone } from "./diagramState";
 
 export type DiagramState = "rendering" | "ready" | "error";
 
@@ -134,18 +135,17 @@ function diagramSource(figure: Element): string {
   return (code ?? source).textContent ?? "";
 }
 
-/** Draws, one after another, every figure of `container` that needs it. */
-export async function renderDiagrams(container: Element, options: DiagramRunOptions): Promise<void> {
-  const figures = Array.from(container.querySelectorAll("[data-plumeta-diagram]"));
+export interface DiagramBatchOptions extends DiagramRunOptions {
+  /** The figures to look at, when not every figure of the container. */
+  figures?: Iterable<Element>;
+}
+
+/** Draws, one after another, every figure of `container` (or of `figures`) that needs it. */
+export async function renderDiagrams(container: Element, options: DiagramBatchOptions): Promise<void> {
+  const figures = Array.from(options.figures ?? container.querySelectorAll(DIAGRAM_SELECTOR));
   for (const figure of figures) {
     if (options.signal.aborted) return;
-    const state = figure.getAttribute("data-plumeta-diagram-state");
-    if (
-      figure.getAttribute("data-plumeta-diagram-theme") === options.theme &&
-      (state === "ready" || state === "error")
-    ) {
-      continue;
-    }
+    if (diagramDone(figure, options.theme)) continue;
     try {
       await renderDiagram(figure, diagramSource(figure), options);
     } catch {

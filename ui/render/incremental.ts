@@ -54,6 +54,14 @@ const MAX_REGION_SHARE = 0.5;
 // How many more blocks the region may grow by before giving up.
 const MAX_EXTENSIONS = 64;
 
+/** Whether text[from, to) holds a carriage return or a NUL character. */
+function hasShiftingCharacters(text: string, from: number, to: number): boolean {
+  const cr = text.indexOf("\r", from);
+  if (cr !== -1 && cr < to) return true;
+  const nul = text.indexOf("\0", from);
+  return nul !== -1 && nul < to;
+}
+
 const isBlankLine = (line: string): boolean => /^[ \t]*$/.test(line);
 
 function lineStartsOf(text: string, from: number, to: number, out: number[]): void {
@@ -108,6 +116,8 @@ export class IncrementalRenderer {
   private entries: Entry[] = [];
   private references: Record<string, unknown> | undefined;
   private rendering: BlockRendering = { text: "", blocks: [], full: true };
+  /** Whether the text holds line ends the parser normalises, or NUL characters. */
+  private shifted = false;
 
   /** The rendering of `text`, reusing what it can of the previous one. */
   update(input: string | null | undefined): BlockRendering {
@@ -150,6 +160,7 @@ export class IncrementalRenderer {
   }
 
   private renderAll(text: string): void {
+    this.shifted = hasShiftingCharacters(text, 0, text.length);
     const env: { references?: Record<string, unknown> } = {};
     const tokens = this.md.parse(text, env);
     this.entries = this.blocksOf(tokens, env, 0);
@@ -163,11 +174,14 @@ export class IncrementalRenderer {
   private updatePart(text: string): boolean {
     const old = this.text;
     // Line ends the parser normalises, and NUL characters, shift offsets.
-    if (text.includes("\r") || text.includes("\0")) return false;
+    // The old text has none (it was parsed whole otherwise), so only the new
+    // part is looked at.
+    if (this.shifted) return false;
     const prefix = commonPrefix(old, text);
     const suffix = commonSuffix(old, text, Math.min(old.length, text.length) - prefix);
     const oldEnd = old.length - suffix;
     const newEnd = text.length - suffix;
+    if (hasShiftingCharacters(text, prefix, newEnd)) return false;
     const delta = text.length - old.length;
     const starts = this.lineStarts;
     const entries = this.entries;
