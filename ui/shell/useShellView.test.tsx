@@ -4,13 +4,16 @@ import type { Document } from "../documents/store";
 import { useFocusedDocInfo } from "./useShellView";
 
 let frames: Array<() => void> = [];
+/** Draws frames until the one after the next is drawn. */
 async function paintFrame() {
-  await act(async () => {
-    const due = frames;
-    frames = [];
-    for (const callback of due) callback();
-    await vi.advanceTimersByTimeAsync(0);
-  });
+  for (let i = 0; i < 2; i += 1) {
+    await act(async () => {
+      const due = frames;
+      frames = [];
+      for (const callback of due) callback();
+      await vi.advanceTimersByTimeAsync(0);
+    });
+  }
 }
 
 beforeEach(() => {

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, render } from "@testing-library/react";
-import { afterNextPaint, useKeyAfterPaint } from "./afterNextPaint";
+import { afterNextPaint, PAINT_WAIT_LIMIT_MS, useKeyAfterPaint } from "./afterNextPaint";
 
 // Frames that come only when the test says so.
 let frames: Array<() => void> = [];
@@ -25,10 +25,13 @@ afterEach(() => {
 });
 
 describe("afterNextPaint", () => {
-  it("resolves once the next frame has been drawn, not during its callbacks", async () => {
+  it("resolves once the next frame is on screen and the one after it drawn, never inside a frame", async () => {
     let done = false;
     void afterNextPaint().then(() => (done = true));
     await vi.advanceTimersByTimeAsync(50);
+    expect(done).toBe(false);
+    paintFrame();
+    await vi.advanceTimersByTimeAsync(0);
     expect(done).toBe(false);
     paintFrame();
     await Promise.resolve();
@@ -40,12 +43,21 @@ describe("afterNextPaint", () => {
   it("goes ahead after a short while when no frame comes (a hidden window)", async () => {
     let done = false;
     void afterNextPaint().then(() => (done = true));
-    await vi.advanceTimersByTimeAsync(99);
+    await vi.advanceTimersByTimeAsync(PAINT_WAIT_LIMIT_MS - 1);
     expect(done).toBe(false);
     await vi.advanceTimersByTimeAsync(1);
     expect(done).toBe(true);
   });
 });
+
+async function paintFrames(count: number) {
+  for (let i = 0; i < count; i += 1) {
+    await act(async () => {
+      paintFrame();
+      await vi.advanceTimersByTimeAsync(0);
+    });
+  }
+}
 
 describe("useKeyAfterPaint", () => {
   function Shown({ id }: { id: string | null }) {
@@ -57,14 +69,13 @@ describe("useKeyAfterPaint", () => {
     expect(container.textContent).toBe("a");
   });
 
-  it("keeps the value before a change until the next frame is drawn", async () => {
+  it("keeps the value before a change until the next frame is on screen", async () => {
     const { container, rerender } = render(<Shown id="a" />);
     rerender(<Shown id="b" />);
     expect(container.textContent).toBe("a");
-    await act(async () => {
-      paintFrame();
-      await vi.advanceTimersByTimeAsync(0);
-    });
+    await paintFrames(1);
+    expect(container.textContent).toBe("a");
+    await paintFrames(1);
     expect(container.textContent).toBe("b");
   });
 
@@ -72,10 +83,7 @@ describe("useKeyAfterPaint", () => {
     const { container, rerender } = render(<Shown id="a" />);
     rerender(<Shown id="b" />);
     rerender(<Shown id={null} />);
-    await act(async () => {
-      paintFrame();
-      await vi.advanceTimersByTimeAsync(0);
-    });
+    await paintFrames(2);
     expect(container.textContent).toBe("null");
   });
 });

@@ -3,19 +3,26 @@
 import { useEffect, useState } from "react";
 
 /** A hidden window paints no frames: past this, the work goes ahead anyway. */
-export const PAINT_WAIT_LIMIT_MS = 100;
+export const PAINT_WAIT_LIMIT_MS = 250;
 
-/** Resolves once the page has painted its next frame, or after a short while without frames. */
+/**
+ * Resolves once the page's next frame is on screen, or after a short while
+ * without frames. That frame is on screen when the one after it begins; the
+ * work then runs once that following frame is drawn too, so that it delays
+ * neither.
+ */
 export function afterNextPaint(): Promise<void> {
   if (typeof requestAnimationFrame !== "function") return Promise.resolve();
   return new Promise((resolve) => {
     const limit = setTimeout(resolve, PAINT_WAIT_LIMIT_MS);
-    // A task queued from a frame's callbacks runs once that frame is drawn.
     requestAnimationFrame(() =>
-      setTimeout(() => {
-        clearTimeout(limit);
-        resolve();
-      }, 0),
+      requestAnimationFrame(() =>
+        // A task queued from a frame's callbacks runs once that frame is drawn.
+        setTimeout(() => {
+          clearTimeout(limit);
+          resolve();
+        }, 0),
+      ),
     );
   });
 }
