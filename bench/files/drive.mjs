@@ -4,7 +4,9 @@
 //    text is painted in the editor, against `read_file` of the same file
 //    alone through the bridge (both timed inside the page). Target: ≤ 3×.
 //    First with the editor alone, then in the split view (editor and
-//    preview), with the time until the preview shows as well.
+//    preview), with the time until the preview shows as well. Also the time
+//    between frames while nothing changes, with a document open against the
+//    empty group (what every frame costs while the editor is on the page).
 // 2. Showing a workspace of 1,000, 10,000 and 50,000 Markdown files: from the
 //    click on the root button to the tree painted, against `set_workspace`
 //    plus `list_tree` of the same folder alone; the difference is the time
@@ -195,6 +197,43 @@ async function measureOpens(withPreview) {
 }
 
 await measureOpens(false);
+
+// The cost of each frame while a document is open, against the empty group:
+// the median time between frames, over a run of frames with nothing changing.
+const frameInterval = () =>
+  s.executeAsync(
+    `const done = arguments[0];
+     const gaps = [];
+     let last = null;
+     const step = (now) => {
+       if (last !== null) gaps.push(now - last);
+       last = now;
+       if (gaps.length < 40) requestAnimationFrame(step);
+       else { gaps.sort((a, b) => a - b); done(gaps[20]); }
+     };
+     requestAnimationFrame(step);`,
+  );
+{
+  const file = path.join(openDir, "1MB.md");
+  await s.execute(`[...document.querySelectorAll(".explorer-tree__row")].find((r) => r.title === arguments[0]).click()`, [file]);
+  await waitFor(() => s.execute(`return document.querySelector(".cm-content .cm-line")?.textContent === "# Documento de prueba"`), {
+    what: "the 1 MB file in the editor",
+    timeoutMs: 60000,
+  });
+  const open = [];
+  for (let round = 0; round < ROUNDS; round += 1) open.push(await frameInterval());
+  await s.execute(`document.querySelector(".tab__close").click()`);
+  await waitFor(() => s.execute(`return document.querySelectorAll(".tab").length === 0`), { what: "the tab to close" });
+  const empty = [];
+  for (let round = 0; round < ROUNDS; round += 1) empty.push(await frameInterval());
+  console.log(
+    "Frame interval with nothing changing (medians of %d runs of 40 frames): 1 MB file open %s ms, empty group %s ms, ratio %s",
+    ROUNDS,
+    median(open).toFixed(1),
+    median(empty).toFixed(1),
+    (median(open) / median(empty)).toFixed(2),
+  );
+}
 // The split view, kept by the group for the documents opened next.
 {
   await s.execute(`[...document.querySelectorAll(".explorer-tree__row")].find((r) => r.title === arguments[0]).click()`, [
