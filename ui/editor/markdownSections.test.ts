@@ -170,6 +170,8 @@ describe("sectioned Markdown parse", () => {
     ["in the middle of a section", makeDocument(6 * SECTION_LENGTH, 9), 2.5 * SECTION_LENGTH],
     ["inside a fence left open", withOpenFence, 2 * SECTION_LENGTH + 12],
     ["where a fence is opened", withOpenFence, 2 * SECTION_LENGTH],
+    // No place to cut: one section, which a stop must still cut short.
+    ["in one long list", "- [ ] elemento de la lista\n".repeat(Math.ceil((10 * SECTION_LENGTH) / 27)), 1.5 * SECTION_LENGTH],
   ])("continues a parse stopped partway as the editor does: %s", (_name, text, stop) => {
     const first = sectioned.startParse(text);
     first.stopAt(stop);

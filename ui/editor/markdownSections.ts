@@ -24,6 +24,8 @@ import { Decoration, EditorView, ViewPlugin, type DecorationSet, type ViewUpdate
 
 /** Sections are cut after about this many characters. */
 export const SECTION_LENGTH = 16 * 1024;
+/** A stop inside a section longer than this ends the parse there (see `stopAt`). */
+const LONG_SECTION = 4 * SECTION_LENGTH;
 /** Documents shorter than this are parsed in one piece. */
 const MIN_SPLIT_LENGTH = 2 * SECTION_LENGTH;
 /** Text read at a time when looking for the next place to cut. */
@@ -144,6 +146,18 @@ class SectionedParse implements PartialParse {
   // as it is, where a section cut short would be parsed again every time.
   stopAt(pos: number): void {
     this.stoppedAt = pos;
+    this.passStopInside();
+  }
+
+  // In a long section (a document with few places to cut, such as one long
+  // list) parsing on to the section's end could cost far more than the
+  // editor's budget for a keystroke or a first frame: there the stop is
+  // passed to the section's own parse, which is then kept cut short.
+  private passStopInside(): void {
+    const inner = this.inner;
+    const stop = this.stoppedAt;
+    if (!inner || stop === null || stop >= this.innerTo || this.innerTo - this.pos <= LONG_SECTION) return;
+    if (inner.stoppedAt === null || stop < inner.stoppedAt) inner.stopAt(stop);
   }
 
   private stopped(): boolean {
@@ -200,11 +214,20 @@ class SectionedParse implements PartialParse {
   private startSection(to: number): void {
     this.innerTo = to;
     this.inner = this.parser.startParse(this.input, this.fragments, [{ from: this.pos, to }]);
+    this.passStopInside();
   }
 
   private sectionParsed(tree: Tree): void {
+    const innerStop = this.inner!.stoppedAt;
     this.inner = null;
     this.topType ??= tree.type;
+    if (innerStop !== null && innerStop < this.innerTo) {
+      // A long section stopped inside: kept up to the stop, as the last one.
+      this.add(tree, this.pos, false);
+      this.pos = this.innerTo;
+      this.cutShort = true;
+      return;
+    }
     if (this.innerTo < this.input.length && !closesBeforeEnd(tree, this.innerTo - this.pos)) {
       if (this.stoppedAt !== null && this.stoppedAt < this.innerTo) {
         // Stopped: kept as it is up to the stop, never taken as a whole
