@@ -1,33 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { act, renderHook } from "@testing-library/react";
 import type { Document } from "../documents/store";
+import { paintFrames, useManualFrames } from "../testing/manualFrames";
 import { useFocusedDocInfo } from "./useShellView";
 
-let frames: Array<() => void> = [];
-/** Draws frames until the one after the next is drawn. */
-async function paintFrame() {
-  for (let i = 0; i < 2; i += 1) {
-    await act(async () => {
-      const due = frames;
-      frames = [];
-      for (const callback of due) callback();
-      await vi.advanceTimersByTimeAsync(0);
-    });
-  }
-}
-
-beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
-  vi.stubGlobal("requestAnimationFrame", (callback: () => void) => {
-    frames.push(callback);
-    return frames.length;
-  });
-});
-afterEach(() => {
-  vi.unstubAllGlobals();
-  vi.useRealTimers();
-  frames = [];
-});
+useManualFrames();
 
 const doc = (id: string, contents: string): Document => ({
   id,
@@ -54,7 +31,7 @@ describe("useFocusedDocInfo: the status bar's counts", () => {
     rerender({ d: doc("b", "cinco palabras en esta línea") });
     expect(result.current.fileName).toBe("b.md");
     expect([result.current.words, result.current.lines]).toEqual(beforeCounts);
-    await paintFrame();
+    await paintFrames(2);
     expect([result.current.words, result.current.lines]).toEqual([5, 1]);
   });
 

@@ -1,28 +1,9 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { act, render } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import { render } from "@testing-library/react";
+import { paintFrame, paintFrames, useManualFrames } from "../testing/manualFrames";
 import { afterNextPaint, PAINT_WAIT_LIMIT_MS, useKeyAfterPaint } from "./afterNextPaint";
 
-// Frames that come only when the test says so.
-let frames: Array<() => void> = [];
-const paintFrame = () => {
-  const due = frames;
-  frames = [];
-  for (const callback of due) callback();
-};
-
-beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
-  vi.stubGlobal("requestAnimationFrame", (callback: () => void) => {
-    frames.push(callback);
-    return frames.length;
-  });
-});
-
-afterEach(() => {
-  vi.unstubAllGlobals();
-  vi.useRealTimers();
-  frames = [];
-});
+useManualFrames();
 
 describe("afterNextPaint", () => {
   it("resolves once the next frame is on screen and the one after it drawn, never inside a frame", async () => {
@@ -49,15 +30,6 @@ describe("afterNextPaint", () => {
     expect(done).toBe(true);
   });
 });
-
-async function paintFrames(count: number) {
-  for (let i = 0; i < count; i += 1) {
-    await act(async () => {
-      paintFrame();
-      await vi.advanceTimersByTimeAsync(0);
-    });
-  }
-}
 
 describe("useKeyAfterPaint", () => {
   function Shown({ id }: { id: string | null }) {
