@@ -80,6 +80,9 @@ function makeEditorTheme(theme: EditorTheme): Extension {
         minHeight: "0",
         paddingTop: "24px",
         paddingBottom: "40px",
+        // Sized by the editor around it, so a change to the text never needs
+        // a layout of anything outside the scroller.
+        contain: "strict",
       },
       ".cm-content": {
         fontFamily: EDITOR_FONT_STACK,
