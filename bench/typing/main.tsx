@@ -188,7 +188,10 @@ const api = {
       });
       return el.innerHTML;
     };
-    const shown = plain(article.cloneNode(true) as Element);
+    const copy = article.cloneNode(true) as Element;
+    // A long document's blocks stand in runs of their own.
+    for (const run of copy.querySelectorAll(":scope > .plumeta-blocks")) run.replaceWith(...run.childNodes);
+    const shown = plain(copy);
     const expected = plain(box);
     if (shown === expected) return true;
     let at = 0;

@@ -81,12 +81,15 @@ const SETTLED_PREVIEW = `
   const figures = Array.from(article.querySelectorAll("[data-plumeta-diagram]"));
   if (!figures.every((f) => ["ready", "error"].includes(f.getAttribute("data-plumeta-diagram-state")))) return null;
   const copy = article.cloneNode(true);
+  // A long document's blocks stand in runs, which may be cut differently
+  // after typing than after a fresh render: compare the blocks themselves.
+  for (const run of copy.querySelectorAll(":scope > .plumeta-blocks")) run.replaceWith(...run.childNodes);
   for (const figure of copy.querySelectorAll("[data-plumeta-diagram]")) {
     figure.removeAttribute("data-plumeta-diagram-token");
     const svg = figure.querySelector("svg");
     if (svg) svg.replaceWith("drawn");
   }
-  return { html: copy.innerHTML, blocks: article.children.length, code, diagrams: figures.length };`;
+  return { html: copy.innerHTML, blocks: copy.children.length, code, diagrams: figures.length };`;
 
 describe("typing beside the live preview", () => {
   let app;

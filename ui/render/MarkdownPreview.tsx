@@ -2,6 +2,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperti
 import { renderDiagrams } from "./diagrams";
 import { DIAGRAM_SELECTOR, diagramDone } from "./diagramState";
 import { highlightRenderResult, type ResolvedTheme } from "./highlight";
+import { ArticleBlocks } from "./articleBlocks";
 import { IncrementalRenderer, type RenderedBlock } from "./incremental";
 import "./readable.css";
 
@@ -18,31 +19,6 @@ interface Highlights {
   byStatic: ReadonlyMap<string, string>;
 }
 
-/** One block as it stands in the article: its HTML and the nodes made from it. */
-interface ShownBlock {
-  html: string;
-  nodes: ChildNode[];
-}
-
-// Separates blocks parsed together. Rendered content never holds comments:
-// raw HTML is disabled and the code placeholders are filled before insertion.
-const BLOCK_SEPARATOR = "<!--plumeta:block-->";
-
-/** Parses the blocks' HTML in one pass and imports the nodes of each block. */
-function parseBlocks(doc: Document, blocks: readonly string[]): ShownBlock[] {
-  const parsed = new DOMParser().parseFromString(blocks.join(BLOCK_SEPARATOR), "text/html");
-  const out: ShownBlock[] = blocks.map((html) => ({ html, nodes: [] }));
-  let index = 0;
-  for (const node of Array.from(parsed.body.childNodes)) {
-    if (node.nodeType === Node.COMMENT_NODE && (node as Comment).data === "plumeta:block") {
-      index++;
-      continue;
-    }
-    out[index]!.nodes.push(doc.importNode(node, true) as ChildNode);
-  }
-  return out;
-}
-
 /** Adds the diagram figures among or inside `nodes` to `into`. */
 function collectFigures(nodes: readonly ChildNode[], into: Set<Element>): void {
   for (const node of nodes) {
@@ -51,37 +27,6 @@ function collectFigures(nodes: readonly ChildNode[], into: Set<Element>): void {
     if (element.matches(DIAGRAM_SELECTOR)) into.add(element);
     for (const figure of element.querySelectorAll(DIAGRAM_SELECTOR)) into.add(figure);
   }
-}
-
-/**
- * Brings the article from the blocks it shows to `next`: the unchanged blocks
- * at both ends keep their nodes, the ones between are replaced in one step.
- * Returns the blocks now shown and the nodes inserted.
- */
-function syncBlocks(
-  article: HTMLElement,
-  shown: ShownBlock[],
-  next: readonly string[],
-): { shown: ShownBlock[]; inserted: ChildNode[] } {
-  const max = Math.min(shown.length, next.length);
-  let head = 0;
-  while (head < max && shown[head]!.html === next[head]) head++;
-  let tail = 0;
-  while (tail < max - head && shown[shown.length - 1 - tail]!.html === next[next.length - 1 - tail]) tail++;
-  const removed = shown.slice(head, shown.length - tail);
-  const added = next.slice(head, next.length - tail);
-  if (removed.length === 0 && added.length === 0) return { shown, inserted: [] };
-
-  const doc = article.ownerDocument;
-  for (const block of removed) for (const node of block.nodes) node.remove();
-  const fresh = added.length > 0 ? parseBlocks(doc, added) : [];
-  const inserted = fresh.flatMap((block) => block.nodes);
-  const fragment = doc.createDocumentFragment();
-  fragment.append(...inserted);
-  const after = shown.slice(shown.length - tail);
-  const anchor = after.find((block) => block.nodes.length > 0)?.nodes[0] ?? null;
-  article.insertBefore(fragment, anchor);
-  return { shown: shown.slice(0, head).concat(fresh, after), inserted };
 }
 
 /**
@@ -107,16 +52,15 @@ export function MarkdownPreview({ markdown, theme = "dark", className, fontSize 
     );
   }, [rendering, highlights, theme]);
 
-  const shownRef = useRef<ShownBlock[]>([]);
+  const blocksRef = useRef<ArticleBlocks | null>(null);
   // Diagram figures that may still need drawing: those inserted since the
   // last run, and those a run left unfinished.
   const waitingFiguresRef = useRef(new Set<Element>());
   useLayoutEffect(() => {
     const article = articleRef.current;
     if (!article) return;
-    const { shown, inserted } = syncBlocks(article, shownRef.current, shownHtml);
-    shownRef.current = shown;
-    collectFigures(inserted, waitingFiguresRef.current);
+    blocksRef.current ??= new ArticleBlocks(article);
+    collectFigures(blocksRef.current.show(shownHtml), waitingFiguresRef.current);
   }, [shownHtml]);
 
   useEffect(() => {

@@ -1,0 +1,169 @@
+// The preview article's content, kept in step with a list of rendered blocks.
+// Only the blocks an edit changes get new nodes; every other block keeps its
+// nodes, with their highlighted code and drawn diagrams.
+//
+// A long document's blocks are held in runs: plain `div`s of a few dozen
+// consecutive blocks each. WebKit lays out every child of a block box whenever
+// one of them changes, so with thousands of blocks straight under the article
+// a keystroke costs tens of milliseconds of layout; with runs it lays out one
+// run and the run list. A run has no box styles of its own, so margins
+// collapse through it and the page looks exactly as without runs. Short
+// documents keep their blocks straight under the article.
+
+/** Class of a run of blocks inside a long document's article. */
+export const BLOCK_RUN_CLASS = "plumeta-blocks";
+
+/** One block as it stands in the article: its HTML and the nodes made from it. */
+interface ShownBlock {
+  html: string;
+  nodes: ChildNode[];
+}
+
+export interface ArticleBlocksOptions {
+  /** Blocks per run when runs are made. */
+  runSize?: number;
+  /** From this many blocks on, the blocks are held in runs. */
+  runsFrom?: number;
+  /** Below this many blocks, runs are taken apart again. */
+  runsBelow?: number;
+}
+
+// Separates blocks parsed together. Rendered content never holds comments:
+// raw HTML is disabled and the code placeholders are filled before insertion.
+const BLOCK_SEPARATOR = "<!--plumeta:block-->";
+
+/** Parses the blocks' HTML in one pass and imports the nodes of each block. */
+function parseBlocks(doc: Document, blocks: readonly string[]): ShownBlock[] {
+  // The body tag first: a comment or white space before any content would
+  // otherwise land outside the body.
+  const parsed = new DOMParser().parseFromString("<body>" + blocks.join(BLOCK_SEPARATOR), "text/html");
+  const out: ShownBlock[] = blocks.map((html) => ({ html, nodes: [] }));
+  let index = 0;
+  for (const node of Array.from(parsed.body.childNodes)) {
+    if (node.nodeType === Node.COMMENT_NODE && (node as Comment).data === "plumeta:block") {
+      index++;
+      continue;
+    }
+    out[index]!.nodes.push(doc.importNode(node, true) as ChildNode);
+  }
+  return out;
+}
+
+function firstNode(blocks: readonly ShownBlock[]): ChildNode | null {
+  for (const block of blocks) if (block.nodes.length > 0) return block.nodes[0]!;
+  return null;
+}
+
+function lastNode(blocks: readonly ShownBlock[]): ChildNode | null {
+  for (let i = blocks.length - 1; i >= 0; i--) {
+    const nodes = blocks[i]!.nodes;
+    if (nodes.length > 0) return nodes[nodes.length - 1]!;
+  }
+  return null;
+}
+
+export class ArticleBlocks {
+  private shown: ShownBlock[] = [];
+  private inRuns = false;
+  private readonly runSize: number;
+  private readonly runsFrom: number;
+  private readonly runsBelow: number;
+
+  constructor(
+    private readonly article: HTMLElement,
+    { runSize = 64, runsFrom = 512, runsBelow = 256 }: ArticleBlocksOptions = {},
+  ) {
+    this.runSize = runSize;
+    this.runsFrom = runsFrom;
+    this.runsBelow = runsBelow;
+  }
+
+  /**
+   * Brings the article from the blocks it shows to `next`: the unchanged
+   * blocks at both ends keep their nodes, the ones between are replaced in one
+   * step. Returns the nodes inserted.
+   */
+  show(next: readonly string[]): ChildNode[] {
+    const shown = this.shown;
+    const max = Math.min(shown.length, next.length);
+    let head = 0;
+    while (head < max && shown[head]!.html === next[head]) head++;
+    let tail = 0;
+    while (tail < max - head && shown[shown.length - 1 - tail]!.html === next[next.length - 1 - tail]) tail++;
+    const removed = shown.slice(head, shown.length - tail);
+    const added = next.slice(head, next.length - tail);
+    if (removed.length === 0 && added.length === 0) return [];
+
+    const before = shown.slice(0, head);
+    const after = shown.slice(shown.length - tail);
+    const emptied = new Set<HTMLElement>();
+    for (const block of removed) {
+      for (const node of block.nodes) {
+        const parent = node.parentElement;
+        node.remove();
+        if (parent !== null && parent !== this.article && parent.firstChild === null) emptied.add(parent);
+      }
+    }
+    for (const run of emptied) run.remove();
+
+    const fresh = added.length > 0 ? parseBlocks(this.article.ownerDocument, added) : [];
+    const inserted = fresh.flatMap((block) => block.nodes);
+    const fragment = this.article.ownerDocument.createDocumentFragment();
+    fragment.append(...inserted);
+    const anchor = firstNode(after);
+    if (!this.inRuns) {
+      this.article.insertBefore(fragment, anchor);
+    } else if (inserted.length > 0) {
+      // New blocks join the run of their neighbours; a run grown too long
+      // (a paste, a fence closed) is cut into runs of the usual size.
+      let run = (anchor ?? lastNode(before))?.parentElement ?? null;
+      if (run === null) {
+        run = this.makeRun();
+        this.article.append(run);
+      }
+      run.insertBefore(fragment, anchor);
+      if (run.childElementCount > 2 * this.runSize) this.cutRun(run);
+    }
+    this.shown = before.concat(fresh, after);
+
+    if (!this.inRuns && next.length >= this.runsFrom) this.formRuns();
+    else if (this.inRuns && next.length < this.runsBelow) this.dissolveRuns();
+    return inserted;
+  }
+
+  private makeRun(): HTMLElement {
+    const run = this.article.ownerDocument.createElement("div");
+    run.className = BLOCK_RUN_CLASS;
+    return run;
+  }
+
+  /** Moves `nodes` into new runs of `runSize` elements each, inserted before `before`. */
+  private fillRuns(nodes: readonly ChildNode[], before: ChildNode | null): void {
+    let run: HTMLElement | null = null;
+    let count = 0;
+    for (const node of nodes) {
+      if (run === null || (node.nodeType === Node.ELEMENT_NODE && count === this.runSize)) {
+        run = this.makeRun();
+        this.article.insertBefore(run, before);
+        count = 0;
+      }
+      if (node.nodeType === Node.ELEMENT_NODE) count++;
+      run.append(node);
+    }
+  }
+
+  private cutRun(run: HTMLElement): void {
+    this.fillRuns(Array.from(run.childNodes), run.nextSibling);
+    run.remove();
+  }
+
+  private formRuns(): void {
+    this.fillRuns(Array.from(this.article.childNodes), null);
+    this.inRuns = true;
+  }
+
+  private dissolveRuns(): void {
+    for (const run of Array.from(this.article.children)) run.replaceWith(...Array.from(run.childNodes));
+    this.inRuns = false;
+  }
+}
