@@ -1,6 +1,6 @@
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
-import { blocksHtml, IncrementalRenderer } from "./incremental";
+import { blocksHtml, commonPrefix, commonSuffix, IncrementalRenderer } from "./incremental";
 import { renderStaticHtml } from "./markdown";
 import { EVERYTHING_DOC, golden } from "./markdown.fixture";
 
@@ -39,7 +39,7 @@ const PIECES = [
   "x", "word ", " ", "\n", "\n\n", "\n\n\n", "- ", "* ", "1. ", "2) ", "> ", "# ", "## ", "    ", "  ", "\t",
   "```", "```js\n", "```\n", "~~~", "```mermaid\ngraph TD\nA-->B\n```\n", "===", "---", "***",
   "| a | b |\n|---|---|\n| 1 | 2 |\n", "|", "[foo]: /url\n", "[foo]", "]:", "[", "- [ ] ", "[x] ",
-  "**", "_", "`", "~~", "www.x.org", "<div>", "\\", "\r\n", "é", "😀",
+  "**", "_", "`", "~~", "www.x.org", "<div>", "\\", "\r\n", "\0", "é", "😀",
 ];
 
 type Edit =
@@ -122,6 +122,8 @@ describe("incremental rendering", () => {
     ["a new line inside a paragraph", (t) => t.replace("párrafo 30 con", "párrafo 30\ncon"), true],
     ["typing in a list item", (t) => t.replace("- uno\n- dos\n\n| a | b |\n|---|---|\n| 30", "- unox\n- dos\n\n| a | b |\n|---|---|\n| 30"), true],
     ["indenting a paragraph into the list above", (t) => t.replace("dos\n\n| a | b |\n|---|---|\n| 30", "dos\n\n  | a | b |\n|---|---|\n| 30"), true],
+    // More lines than a function call takes arguments.
+    ["pasting a very long list of lines", (t) => t.replace("párrafo 30 con", "párrafo 30\n" + "w\n".repeat(130_000) + "con"), true],
     ["typing in a code block", (t) => t.replace("const n = 30;", "const n = 300;"), true],
     ["opening a fence that is never closed", (t) => t.replace("> cita 30\n", "> cita 30\n\n```\n"), true],
     ["adding a reference definition", (t) => t.replace("> cita 30\n", "> cita 30\n\n[x]: /y\n"), false],
@@ -143,7 +145,7 @@ describe("incremental rendering", () => {
       const reused = after.blocks.filter((block) => kept.has(block)).length;
       expect(reused).toBeGreaterThan(after.blocks.length - 8);
     }
-  });
+  }, 20_000);
 
   it("keeps the same rendering for the same text", () => {
     const renderer = new IncrementalRenderer();
@@ -151,5 +153,45 @@ describe("incremental rendering", () => {
     expect(renderer.update(BIG.slice())).toBe(first);
     expect(renderer.update(null).blocks).toEqual([]);
     expect(renderer.update(undefined).text).toBe("");
+  });
+});
+
+describe("common prefix and suffix of two texts", () => {
+  // Long enough to be compared in halves, with the difference at every place.
+  const BASE = Array.from({ length: 12 }, (_, n) => `línea ${n} con *marcas* 😀\n`).join("");
+  const naivePrefix = (a: string, b: string) => {
+    let n = 0;
+    while (n < a.length && n < b.length && a[n] === b[n]) n++;
+    return n;
+  };
+  const naiveSuffix = (a: string, b: string, limit: number) => {
+    let n = 0;
+    while (n < limit && a[a.length - 1 - n] === b[b.length - 1 - n]) n++;
+    return n;
+  };
+  const edits: Array<[string, (at: number) => string]> = [
+    ["a character typed", (at) => BASE.slice(0, at) + "x" + BASE.slice(at)],
+    ["a character deleted", (at) => BASE.slice(0, at) + BASE.slice(at + 1)],
+    ["a character replaced", (at) => BASE.slice(0, at) + "#" + BASE.slice(at + 1)],
+    ["the rest cut off", (at) => BASE.slice(0, at)],
+  ];
+
+  it.each(edits)("%s anywhere", (_name, edit) => {
+    for (let at = 0; at < BASE.length; at++) {
+      const text = edit(at);
+      const prefix = commonPrefix(BASE, text);
+      expect(prefix, `at ${at}`).toBe(naivePrefix(BASE, text));
+      // As the renderer asks (never overlapping the prefix), and unbounded.
+      for (const limit of [Math.min(BASE.length, text.length) - prefix, Math.min(BASE.length, text.length)]) {
+        expect(commonSuffix(BASE, text, limit), `at ${at}`).toBe(naiveSuffix(BASE, text, limit));
+      }
+    }
+  });
+
+  it("covers equal texts and empty ones", () => {
+    expect(commonPrefix(BASE, BASE.slice())).toBe(BASE.length);
+    expect(commonSuffix(BASE, BASE.slice(), BASE.length)).toBe(BASE.length);
+    expect(commonPrefix("", BASE)).toBe(0);
+    expect(commonSuffix(BASE, "x" + BASE, BASE.length)).toBe(BASE.length);
   });
 });

@@ -40,15 +40,6 @@ const Kind = {
 } as const;
 type Kind = (typeof Kind)[keyof typeof Kind];
 
-interface Entry {
-  /** First source line. */
-  start: number;
-  /** Line after the block, as the parser reports it. */
-  end: number;
-  kind: Kind;
-  block: RenderedBlock;
-}
-
 // A region larger than this share of the document is parsed as a whole.
 const MAX_REGION_SHARE = 0.5;
 // How many more blocks the region may grow by before giving up.
@@ -56,10 +47,8 @@ const MAX_EXTENSIONS = 64;
 
 /** Whether text[from, to) holds a carriage return or a NUL character. */
 function hasShiftingCharacters(text: string, from: number, to: number): boolean {
-  const cr = text.indexOf("\r", from);
-  if (cr !== -1 && cr < to) return true;
-  const nul = text.indexOf("\0", from);
-  return nul !== -1 && nul < to;
+  const part = from === 0 && to === text.length ? text : text.slice(from, to);
+  return part.includes("\r") || part.includes("\0");
 }
 
 const isBlankLine = (line: string): boolean => /^[ \t]*$/.test(line);
@@ -72,36 +61,107 @@ function lineStartsOf(text: string, from: number, to: number, out: number[]): vo
   }
 }
 
-/** Index of the last element of `starts` that is <= `value` (starts[0] <= value). */
-function lastAtOrBefore(starts: readonly number[], value: number): number {
+/** Index of the last element of `starts` that is <= `value` (the first one is). */
+function lastAtOrBefore(starts: ShiftedList, value: number): number {
   let lo = 0;
   let hi = starts.length - 1;
   while (lo < hi) {
     const mid = (lo + hi + 1) >> 1;
-    if (starts[mid]! <= value) lo = mid;
+    if (starts.at(mid) <= value) lo = mid;
     else hi = mid - 1;
   }
   return lo;
 }
 
-/** Length of the common prefix of two texts, comparing long runs natively. */
-function commonPrefix(a: string, b: string): number {
-  const limit = Math.min(a.length, b.length);
+// Below this many characters the texts are compared one character at a time.
+const SHORT_RUN = 32;
+
+/**
+ * Length of the common prefix of two texts. Halves of the remaining range
+ * are compared natively in one step each, so a long equal run costs about
+ * one pass over it and a few dozen comparisons.
+ */
+export function commonPrefix(a: string, b: string): number {
   let at = 0;
-  for (let step = 4096; step >= 1; step >>= 2) {
-    while (at + step <= limit && a.substr(at, step) === b.substr(at, step)) at += step;
+  // The first difference is at or before `hi`.
+  let hi = Math.min(a.length, b.length);
+  while (hi - at > SHORT_RUN) {
+    const mid = at + ((hi - at) >> 1);
+    if (a.slice(at, mid) === b.slice(at, mid)) at = mid;
+    else hi = mid - 1;
   }
-  while (at < limit && a.charCodeAt(at) === b.charCodeAt(at)) at++;
+  while (at < hi && a.charCodeAt(at) === b.charCodeAt(at)) at++;
   return at;
 }
 
-function commonSuffix(a: string, b: string, limit: number): number {
+/** Length of the common suffix of two texts, at most `limit`. */
+export function commonSuffix(a: string, b: string, limit: number): number {
   let n = 0;
-  for (let step = 4096; step >= 1; step >>= 2) {
-    while (n + step <= limit && a.substr(a.length - n - step, step) === b.substr(b.length - n - step, step)) n += step;
+  let hi = limit;
+  const aEnd = a.length;
+  const bEnd = b.length;
+  while (hi - n > SHORT_RUN) {
+    const mid = n + ((hi - n) >> 1);
+    if (a.slice(aEnd - mid, aEnd - n) === b.slice(bEnd - mid, bEnd - n)) n = mid;
+    else hi = mid - 1;
   }
-  while (n < limit && a.charCodeAt(a.length - 1 - n) === b.charCodeAt(b.length - 1 - n)) n++;
+  while (n < hi && a.charCodeAt(aEnd - 1 - n) === b.charCodeAt(bEnd - 1 - n)) n++;
   return n;
+}
+
+/**
+ * Numbers kept in order, where every number from some index on is to be read
+ * with one pending shift added. Typing moves the numbers after the cursor at
+ * each keystroke; the shift is carried lazily, so only the numbers between
+ * one edit and the next are ever rewritten, not all of them.
+ */
+class ShiftedList {
+  /** Stored values; from index `from` on, `by` is still to be added. */
+  private values: number[] = [];
+  private from = 0;
+  private by = 0;
+
+  reset(values: number[]): void {
+    this.values = values;
+    this.from = values.length;
+    this.by = 0;
+  }
+
+  get length(): number {
+    return this.values.length;
+  }
+
+  at(index: number): number {
+    return this.values[index]! + (index >= this.from ? this.by : 0);
+  }
+
+  /**
+   * Replaces the values in [start, end) with `inserted` (actual values) and
+   * adds `shift` to every value after them.
+   */
+  splice(start: number, end: number, inserted: readonly number[], shift: number): void {
+    this.moveShiftTo(end);
+    const values = this.values;
+    if (inserted.length === end - start) {
+      for (let k = 0; k < inserted.length; k++) values[start + k] = inserted[k]!;
+    } else {
+      // Not `splice`: a paste may bring more lines than a call takes arguments.
+      this.values = values.slice(0, start).concat(inserted, values.slice(end));
+    }
+    this.from = start + inserted.length;
+    this.by += shift;
+  }
+
+  /** Makes the pending shift start at `to`, applying it to the values in between. */
+  private moveShiftTo(to: number): void {
+    const values = this.values;
+    const limit = Math.min(values.length, Math.max(this.from, to));
+    if (this.by !== 0) {
+      if (to > this.from) for (let k = this.from; k < limit; k++) values[k]! += this.by;
+      else for (let k = to; k < limit; k++) values[k]! -= this.by;
+    }
+    this.from = to;
+  }
 }
 
 /**
@@ -112,8 +172,11 @@ export class IncrementalRenderer {
   private readonly fences: FenceRecord[] = [];
   private readonly md: MarkdownIt = createMarkdownParser(this.fences);
   private text = "";
-  private lineStarts: number[] = [0];
-  private entries: Entry[] = [];
+  /** Where each line of the text starts. */
+  private readonly lineStarts = new ShiftedList();
+  /** Each block's first line and the line after it, two numbers per block. */
+  private readonly blockLines = new ShiftedList();
+  private kinds: Kind[] = [];
   private references: Record<string, unknown> | undefined;
   private rendering: BlockRendering = { text: "", blocks: [], full: true };
   /** Whether the text holds line ends the parser normalises, or NUL characters. */
@@ -122,17 +185,23 @@ export class IncrementalRenderer {
   /** The rendering of `text`, reusing what it can of the previous one. */
   update(input: string | null | undefined): BlockRendering {
     const text = input ?? "";
-    if (text === this.rendering.text && this.entries.length === this.rendering.blocks.length) return this.rendering;
-    const partial = this.text !== "" && this.updatePart(text);
-    if (!partial) this.renderAll(text);
+    if (text === this.rendering.text) return this.rendering;
+    const blocks = this.text !== "" ? this.updatePart(text) : false;
+    if (blocks === false) this.renderAll(text);
+    else this.rendering = { text, blocks, full: false };
     this.text = text;
-    this.rendering = { text, blocks: this.entries.map((e) => e.block), full: !partial };
     return this.rendering;
   }
 
-  /** Parses `tokens` (top level) into entries whose lines start at `lineOffset`. */
-  private blocksOf(tokens: Token[], env: object, lineOffset: number): Entry[] {
-    const out: Entry[] = [];
+  /** Parses `tokens` (top level) into blocks whose lines start at `lineOffset`. */
+  private blocksOf(
+    tokens: Token[],
+    env: object,
+    lineOffset: number,
+  ): { blocks: RenderedBlock[]; lines: number[]; kinds: Kind[] } {
+    const blocks: RenderedBlock[] = [];
+    const lines: number[] = [];
+    const kinds: Kind[] = [];
     const options = this.md.options;
     for (let i = 0; i < tokens.length; ) {
       const first = tokens[i]!;
@@ -147,31 +216,35 @@ export class IncrementalRenderer {
       const html = fences.length === 0 ? raw : fillPlainCode({ html: raw, fences });
       const map = first.map ?? [0, 0];
       const type = first.type;
-      out.push({
-        start: map[0] + lineOffset,
-        end: map[1] + lineOffset,
-        kind:
-          type === "bullet_list_open" || type === "ordered_list_open" || type === "code_block" ? Kind.Open : Kind.Closed,
-        block: { raw, fences, html },
-      });
+      lines.push(map[0] + lineOffset, map[1] + lineOffset);
+      kinds.push(
+        type === "bullet_list_open" || type === "ordered_list_open" || type === "code_block" ? Kind.Open : Kind.Closed,
+      );
+      blocks.push({ raw, fences, html });
       i = end;
     }
-    return out;
+    return { blocks, lines, kinds };
   }
 
   private renderAll(text: string): void {
     this.shifted = hasShiftingCharacters(text, 0, text.length);
     const env: { references?: Record<string, unknown> } = {};
     const tokens = this.md.parse(text, env);
-    this.entries = this.blocksOf(tokens, env, 0);
+    const { blocks, lines, kinds } = this.blocksOf(tokens, env, 0);
+    this.blockLines.reset(lines);
+    this.kinds = kinds;
     this.references = env.references;
     const starts = [0];
     lineStartsOf(text, 0, text.length, starts);
-    this.lineStarts = starts;
+    this.lineStarts.reset(starts);
+    this.rendering = { text, blocks, full: true };
   }
 
-  /** Re-parses only the blocks around the edit; false when that is not safe. */
-  private updatePart(text: string): boolean {
+  /**
+   * Re-parses only the blocks around the edit and returns the new list of
+   * blocks; false when that is not safe.
+   */
+  private updatePart(text: string): RenderedBlock[] | false {
     const old = this.text;
     // Line ends the parser normalises, and NUL characters, shift offsets.
     // The old text has none (it was parsed whole otherwise), so only the new
@@ -184,36 +257,39 @@ export class IncrementalRenderer {
     if (hasShiftingCharacters(text, prefix, newEnd)) return false;
     const delta = text.length - old.length;
     const starts = this.lineStarts;
-    const entries = this.entries;
-    if (entries.length === 0) return false;
+    const blockLines = this.blockLines;
+    const count = this.kinds.length;
+    if (count === 0) return false;
+    const kinds = this.kinds;
+    const blockStart = (block: number) => blockLines.at(2 * block);
 
     // Lines of the old text that the edit touches.
     const firstLine = lastAtOrBefore(starts, prefix);
     const lastLine = lastAtOrBefore(starts, oldEnd);
     const oldLines = starts.length;
     const lineText = (line: number) =>
-      old.slice(starts[line]!, line + 1 < oldLines ? starts[line + 1]! - 1 : old.length);
+      old.slice(starts.at(line), line + 1 < oldLines ? starts.at(line + 1) - 1 : old.length);
 
     // Start: the first line of a block at or before the edit, after a blank
     // line, and not after a block that could take in what follows.
-    let first = lastEntryAtOrBefore(entries, firstLine);
+    let first = lastBlockAtOrBefore(blockLines, count, firstLine);
     for (;;) {
-      const start = entries[first]!.start;
+      const start = blockStart(first);
       if (first === 0) break;
-      if (start >= 1 && isBlankLine(lineText(start - 1)) && entries[first - 1]!.kind === Kind.Closed) break;
+      if (start >= 1 && isBlankLine(lineText(start - 1)) && kinds[first - 1] === Kind.Closed) break;
       first -= 1;
     }
-    const startLine = first === 0 ? 0 : entries[first]!.start;
+    const startLine = first === 0 ? 0 : blockStart(first);
 
     // End: the first line of a later block, after a blank line that the edit
     // leaves alone, such that the re-parsed region does not run into it.
     let next = first;
-    while (next < entries.length && entries[next]!.start < lastLine + 2) next++;
+    while (next < count && blockStart(next) < lastLine + 2) next++;
     for (let attempt = 0; attempt <= MAX_EXTENSIONS; attempt++) {
-      while (next < entries.length && !isBlankLine(lineText(entries[next]!.start - 1))) next++;
-      const endLine = next < entries.length ? entries[next]!.start : oldLines;
-      const fromChar = starts[startLine]!;
-      const oldToChar = endLine < oldLines ? starts[endLine]! : old.length;
+      while (next < count && !isBlankLine(lineText(blockStart(next) - 1))) next++;
+      const endLine = next < count ? blockStart(next) : oldLines;
+      const fromChar = starts.at(startLine);
+      const oldToChar = endLine < oldLines ? starts.at(endLine) : old.length;
       if (oldToChar - fromChar > old.length * MAX_REGION_SHARE && old.length > 4096) return false;
       const newToChar = oldToChar + delta;
       const region = text.slice(fromChar, newToChar);
@@ -226,11 +302,11 @@ export class IncrementalRenderer {
       const tokens = this.md.parse(region, env);
       const regionLines = region.length === 0 ? 0 : countLines(region);
       const parsed = this.blocksOf(tokens, env, startLine);
-      const last = parsed[parsed.length - 1];
+      const lastKind = parsed.kinds[parsed.kinds.length - 1];
       const runsOn =
-        next < entries.length &&
-        last !== undefined &&
-        (last.kind === Kind.Open || last.end >= startLine + regionLines);
+        next < count &&
+        lastKind !== undefined &&
+        (lastKind === Kind.Open || parsed.lines[parsed.lines.length - 1]! >= startLine + regionLines);
       if (runsOn) {
         next += 1;
         continue;
@@ -238,35 +314,28 @@ export class IncrementalRenderer {
 
       // Splice: the lines and blocks after the region move by the change in
       // line count.
-      const newStarts = starts.slice(0, firstLine + 1);
       const tailFrom = lastLine + 1;
-      const tailChar = tailFrom < oldLines ? starts[tailFrom]! + delta : text.length + 1;
-      lineStartsOf(text, starts[firstLine]!, tailChar - 1, newStarts);
-      const lineDelta = newStarts.length - (lastLine + 1);
-      for (let line = tailFrom; line < oldLines; line++) newStarts.push(starts[line]! + delta);
-
-      const tail = entries.slice(next);
-      if (lineDelta !== 0) {
-        for (let k = 0; k < tail.length; k++) {
-          const e = tail[k]!;
-          tail[k] = { start: e.start + lineDelta, end: e.end + lineDelta, kind: e.kind, block: e.block };
-        }
-      }
-      this.entries = entries.slice(0, first).concat(parsed, tail);
-      this.lineStarts = newStarts;
-      return true;
+      const tailChar = tailFrom < oldLines ? starts.at(tailFrom) + delta : text.length + 1;
+      const inner: number[] = [];
+      lineStartsOf(text, starts.at(firstLine), tailChar - 1, inner);
+      const lineDelta = inner.length - (lastLine - firstLine);
+      starts.splice(firstLine + 1, tailFrom, inner, delta);
+      blockLines.splice(2 * first, 2 * next, parsed.lines, lineDelta);
+      this.kinds = kinds.slice(0, first).concat(parsed.kinds, kinds.slice(next));
+      const blocks = this.rendering.blocks;
+      return blocks.slice(0, first).concat(parsed.blocks, blocks.slice(next));
     }
     return false;
   }
 }
 
-/** Index of the last entry starting at or before `line`, or 0. */
-function lastEntryAtOrBefore(entries: readonly Entry[], line: number): number {
+/** Index of the last block starting at or before `line`, or 0. */
+function lastBlockAtOrBefore(blockLines: ShiftedList, count: number, line: number): number {
   let lo = 0;
-  let hi = entries.length - 1;
+  let hi = count - 1;
   while (lo < hi) {
     const mid = (lo + hi + 1) >> 1;
-    if (entries[mid]!.start <= line) lo = mid;
+    if (blockLines.at(2 * mid) <= line) lo = mid;
     else hi = mid - 1;
   }
   return lo;
