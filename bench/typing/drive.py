@@ -18,6 +18,7 @@ from webdriver import Session  # noqa: E402
 DRIVER, PAGE = sys.argv[1], sys.argv[2]
 PRESSES = int(sys.argv[3]) if len(sys.argv) > 3 else 15
 ROUNDS = int(os.environ.get("ROUNDS", "3"))
+STATIC_ONLY = os.environ.get("STATIC_ONLY") == "1"
 SIZES = [(f"{kb} KB" if kb < 1024 else f"{kb // 1024} MB", kb * 1024)
          for kb in map(int, os.environ.get("SIZES_KB", "20,200,1024").split(","))]
 
@@ -59,18 +60,20 @@ try:
     session.call("POST", "/timeouts", {"script": 600_000})
     session.resize(1280, 900)
     wait("return typeof window.bench === 'object'")
-    print(f"key press -> painted frame, median ms ({PRESSES * ROUNDS} presses per layout and size)")
-    print(f"{'document':>9} {'editor':>9} {'split':>9} {'split/editor':>13}")
-    worst = 0.0
-    for label, size in SIZES:
-        runs = {"editor": [], "split": []}
-        for _ in range(ROUNDS):
-            for kind in ("editor", "split"):
-                runs[kind] += measure(kind, size)
-        editor, split = statistics.median(runs["editor"]), statistics.median(runs["split"])
-        worst = max(worst, split / editor)
-        print(f"{label:>9} {editor:9.1f} {split:9.1f} {split / editor:12.2f}x")
-    print(f"worst split/editor ratio {worst:.2f} (target <= 1.30); the preview matched a full render after every burst")
+    # STATIC_ONLY=1: only the static update and its parts, for a quick look.
+    if not STATIC_ONLY:
+        print(f"key press -> painted frame, median ms ({PRESSES * ROUNDS} presses per layout and size)")
+        print(f"{'document':>9} {'editor':>9} {'split':>9} {'split/editor':>13}")
+        worst = 0.0
+        for label, size in SIZES:
+            runs = {"editor": [], "split": []}
+            for _ in range(ROUNDS):
+                for kind in ("editor", "split"):
+                    runs[kind] += measure(kind, size)
+            editor, split = statistics.median(runs["editor"]), statistics.median(runs["split"])
+            worst = max(worst, split / editor)
+            print(f"{label:>9} {editor:9.1f} {split:9.1f} {split / editor:12.2f}x")
+        print(f"worst split/editor ratio {worst:.2f} (target <= 1.30); the preview matched a full render after every burst")
 
     print("static preview update for one typed character vs markdown-it's own render, median ms")
     print(f"{'document':>9} {'markdown-it':>12} {'update':>9} {'update/markdown-it':>19}")
@@ -78,15 +81,24 @@ try:
         r = js("return bench.staticUpdate(arguments[0], arguments[1])", size, 20 if size < 500_000 else 8)
         print(f"{label:>9} {r['bare']:12.2f} {r['update']:9.2f} {r['update'] / r['bare']:18.3f}x")
 
-    # Where markdown-it's time goes in this engine against Node (NODE_PROBE:
-    # the same measurement made by probe.mjs in Node).
-    node = json.loads(os.environ.get("NODE_PROBE", "{}"))
-    print("markdown-it alone, median ms: WebKit (Node)")
-    print(f"{'document':>9} {'render':>17} {'no linkify':>17} {'parse only':>17}")
+    print("the same update, mean ms over the run: the renderer alone, and the whole preview once highlighted")
+    print(f"{'document':>9} {'renderer':>9} {'settled':>9}")
     for label, size in SIZES:
-        r = js("return bench.probe(arguments[0], arguments[1])", size, 15 if size < 500_000 else 5)
-        n = node.get(str(size), {})
-        cell = lambda k: f"{r[k]:8.1f} ({n.get(k, float('nan')):6.1f})"
-        print(f"{label:>9} {cell('render'):>17} {cell('noLinkify'):>17} {cell('parse'):>17}")
+        n = 40 if size < 500_000 else 20
+        alone = js("return bench.rendererUpdate(arguments[0], arguments[1])", size, n)
+        settled = js("return bench.settledUpdate(arguments[0], arguments[1])", size, n)
+        print(f"{label:>9} {alone:9.2f} {settled:9.2f}")
+
+    if not STATIC_ONLY:
+        # Where markdown-it's time goes in this engine against Node (NODE_PROBE:
+        # the same measurement made by probe.mjs in Node).
+        node = json.loads(os.environ.get("NODE_PROBE", "{}"))
+        print("markdown-it alone, median ms: WebKit (Node)")
+        print(f"{'document':>9} {'render':>17} {'no linkify':>17} {'parse only':>17}")
+        for label, size in SIZES:
+            r = js("return bench.probe(arguments[0], arguments[1])", size, 15 if size < 500_000 else 5)
+            n = node.get(str(size), {})
+            cell = lambda k: f"{r[k]:8.1f} ({n.get(k, float('nan')):6.1f})"
+            print(f"{label:>9} {cell('render'):>17} {cell('noLinkify'):>17} {cell('parse'):>17}")
 finally:
     session.close()

@@ -10,6 +10,7 @@ import MarkdownIt from "markdown-it";
 import { EditorView } from "@codemirror/view";
 import DocumentView from "../../ui/editing/DocumentView";
 import { MarkdownPreview, renderStaticHtml } from "../../ui/render";
+import { IncrementalRenderer } from "../../ui/render/incremental";
 import { generateDocument } from "../render/page/generate";
 import "../../ui/settings/app.css";
 import "../../ui/editing/editingArea.css";
@@ -134,6 +135,56 @@ function staticUpdate(bytes: number, presses: number) {
   return { bare: median(bare), update: median(update) };
 }
 
+/** `presses` texts, each with one more character typed into the same paragraph of `text`. */
+function typedTexts(text: string, presses: number): string[] {
+  const at = text.indexOf("Plumeta muestra", Math.floor(text.length / 2)) + 40;
+  const texts: string[] = [];
+  let current = text;
+  for (let i = 0; i < presses; i++) {
+    current = current.slice(0, at + i) + "x" + current.slice(at + i);
+    // Reading the text through builds it in one piece, as the editor hands it over.
+    current.indexOf("\u0001");
+    texts.push(current);
+  }
+  return texts;
+}
+
+/**
+ * The renderer's incremental update alone for typed characters as in
+ * `staticUpdate`, in ms per character: timed over the whole run, as this
+ * engine's clock counts whole milliseconds.
+ */
+function rendererUpdate(bytes: number, presses: number): number {
+  const text = generateDocument(bytes, Math.max(2, Math.round(bytes / 150_000)));
+  const renderer = new IncrementalRenderer();
+  renderer.update(text);
+  const texts = typedTexts(text, presses);
+  const t0 = performance.now();
+  for (const typed of texts) renderer.update(typed);
+  return (performance.now() - t0) / presses;
+}
+
+/**
+ * The preview's whole update for typed characters as in `staticUpdate`, in
+ * ms per character, once its code is highlighted and its diagrams drawn, as
+ * when the user types in the application.
+ */
+async function settledUpdate(bytes: number, presses: number): Promise<number> {
+  const text = generateDocument(bytes, Math.max(2, Math.round(bytes / 150_000)));
+  root?.unmount();
+  host.replaceChildren();
+  const stage = document.createElement("div");
+  host.append(stage);
+  root = createRoot(stage);
+  flushSync(() => root!.render(<MarkdownPreview markdown={text} theme="dark" />));
+  const started = performance.now();
+  while (!api.settled() && performance.now() - started < 120_000) await new Promise((r) => setTimeout(r, 50));
+  const texts = typedTexts(text, presses);
+  const t0 = performance.now();
+  for (const typed of texts) flushSync(() => root!.render(<MarkdownPreview markdown={typed} theme="dark" />));
+  return (performance.now() - t0) / presses;
+}
+
 /** markdown-it alone on a benchmark document: render, render without linkify, parse only. */
 function probe(bytes: number, rounds: number) {
   const text = generateDocument(bytes, Math.max(2, Math.round(bytes / 150_000)));
@@ -159,6 +210,8 @@ const api = {
   place,
   probe,
   staticUpdate,
+  rendererUpdate,
+  settledUpdate,
   arm(on: boolean) {
     armed = on;
   },

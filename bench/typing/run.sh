@@ -12,7 +12,11 @@ ln -sfn ../../ui/node_modules node_modules
 
 bench_serve dist "$BENCH_TMP/driver.log"
 
-# The same markdown-it measurement in Node, for comparison.
-npx tsc --outDir out --module es2022 --target es2022 --skipLibCheck ../render/page/generate.ts
-NODE_PROBE=$(node -e 'import("./probe.mjs").then((m) => { const o = {}; for (const s of [20480, 204800, 1048576]) o[s] = m.probe(s, s > 500000 ? 5 : 15); console.log(JSON.stringify(o)); })') \
-python3 -u drive.py "$DRIVER_URL" "$WEB_URL/index.html" "${PRESSES:-15}"
+# The same markdown-it measurement in Node, for comparison (not with
+# STATIC_ONLY=1, which times only the preview's static update and its parts).
+NODE_PROBE={}
+if [ "${STATIC_ONLY:-}" != 1 ]; then
+  npx tsc --outDir out --module es2022 --target es2022 --skipLibCheck ../render/page/generate.ts
+  NODE_PROBE=$(node -e 'import("./probe.mjs").then((m) => { const o = {}; for (const s of [20480, 204800, 1048576]) o[s] = m.probe(s, s > 500000 ? 5 : 15); console.log(JSON.stringify(o)); })')
+fi
+NODE_PROBE=$NODE_PROBE python3 -u drive.py "$DRIVER_URL" "$WEB_URL/index.html" "${PRESSES:-15}"
