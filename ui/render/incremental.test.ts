@@ -124,6 +124,7 @@ describe("incremental rendering", () => {
     ["indenting a paragraph into the list above", (t) => t.replace("dos\n\n| a | b |\n|---|---|\n| 30", "dos\n\n  | a | b |\n|---|---|\n| 30"), true],
     // More lines than a function call takes arguments.
     ["pasting a very long list of lines", (t) => t.replace("párrafo 30 con", "párrafo 30\n" + "w\n".repeat(130_000) + "con"), true],
+    ["pasting very many paragraphs", (t) => t.replace("párrafo 30 con", "párrafo 30\n" + "\nw\n".repeat(3_000) + "\ncon"), true],
     ["typing in a code block", (t) => t.replace("const n = 30;", "const n = 300;"), true],
     ["opening a fence that is never closed", (t) => t.replace("> cita 30\n", "> cita 30\n\n```\n"), true],
     ["adding a reference definition", (t) => t.replace("> cita 30\n", "> cita 30\n\n[x]: /y\n"), false],
@@ -139,11 +140,13 @@ describe("incremental rendering", () => {
     const after = renderer.update(text);
     expect(blocksHtml(after.blocks)).toBe(renderStaticHtml(text));
     expect(after.full).toBe(!local);
+    // The previous rendering is left as it was, for whoever still holds it.
+    expect(blocksHtml(before.blocks)).toBe(renderStaticHtml(BIG));
     if (local) {
-      // Everything but a few blocks around the edit is the same object.
+      // Every old block but a few around the edit is kept as the same object.
       const kept = new Set(before.blocks);
       const reused = after.blocks.filter((block) => kept.has(block)).length;
-      expect(reused).toBeGreaterThan(after.blocks.length - 8);
+      expect(reused).toBeGreaterThan(before.blocks.length - 8);
     }
   }, 20_000);
 

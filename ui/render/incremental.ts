@@ -109,6 +109,21 @@ export function commonSuffix(a: string, b: string, limit: number): number {
   return n;
 }
 
+// Up to this many items are spliced in place; more are copied, as a call
+// takes only so many arguments (a paste may bring thousands of lines).
+const MAX_SPLICED = 1024;
+
+/**
+ * `items` with [start, end) replaced by `inserted`: the same array, changed
+ * in place, or a new one. In place is the cheaper: copying long arrays with
+ * `concat` is slow in JavaScriptCore.
+ */
+function replaceRange<T>(items: T[], start: number, end: number, inserted: readonly T[]): T[] {
+  if (inserted.length > MAX_SPLICED) return items.slice(0, start).concat(inserted, items.slice(end));
+  items.splice(start, end - start, ...inserted);
+  return items;
+}
+
 /**
  * Numbers kept in order, where every number from some index on is to be read
  * with one pending shift added. Typing moves the numbers after the cursor at
@@ -145,8 +160,7 @@ class ShiftedList {
     if (inserted.length === end - start) {
       for (let k = 0; k < inserted.length; k++) values[start + k] = inserted[k]!;
     } else {
-      // Not `splice`: a paste may bring more lines than a call takes arguments.
-      this.values = values.slice(0, start).concat(inserted, values.slice(end));
+      this.values = replaceRange(values, start, end, inserted);
     }
     this.from = start + inserted.length;
     this.by += shift;
@@ -321,9 +335,9 @@ export class IncrementalRenderer {
       const lineDelta = inner.length - (lastLine - firstLine);
       starts.splice(firstLine + 1, tailFrom, inner, delta);
       blockLines.splice(2 * first, 2 * next, parsed.lines, lineDelta);
-      this.kinds = kinds.slice(0, first).concat(parsed.kinds, kinds.slice(next));
-      const blocks = this.rendering.blocks;
-      return blocks.slice(0, first).concat(parsed.blocks, blocks.slice(next));
+      this.kinds = replaceRange(kinds, first, next, parsed.kinds);
+      // A new array: the previous rendering stays as it was.
+      return replaceRange(this.rendering.blocks.slice(), first, next, parsed.blocks);
     }
     return false;
   }
