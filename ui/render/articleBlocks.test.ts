@@ -109,6 +109,21 @@ describe("ArticleBlocks", () => {
     expect(article.innerHTML).toBe(short.join(""));
   });
 
+  it("takes a paste of thousands of blocks between kept ones", () => {
+    const article = document.createElement("article");
+    const blocks = new ArticleBlocks(article, OPTIONS);
+    const first = Array.from({ length: 10 }, () => block(2));
+    blocks.show(first);
+    const pasted = [...first.slice(0, 5), ...Array.from({ length: 3000 }, () => block(2)), ...first.slice(5)];
+    const before = keyed(article);
+    checkShown(article, first, pasted, before, blocks.show(pasted));
+    // The list the next edit starts from holds the pasted blocks too.
+    const typed = pasted.slice();
+    typed[2000] = block(2);
+    const beforeTyping = keyed(article);
+    checkShown(article, pasted, typed, beforeTyping, blocks.show(typed));
+  });
+
   it("shows nothing again when the same blocks are given", () => {
     const article = document.createElement("article");
     const blocks = new ArticleBlocks(article, OPTIONS);

@@ -49,18 +49,24 @@ function parseBlocks(doc: Document, blocks: readonly string[]): ShownBlock[] {
   return out;
 }
 
-function firstNode(blocks: readonly ShownBlock[]): ChildNode | null {
-  for (const block of blocks) if (block.nodes.length > 0) return block.nodes[0]!;
+/** The first node of the blocks from `from` on, if any. */
+function firstNode(blocks: readonly ShownBlock[], from: number): ChildNode | null {
+  for (let i = from; i < blocks.length; i++) if (blocks[i]!.nodes.length > 0) return blocks[i]!.nodes[0]!;
   return null;
 }
 
-function lastNode(blocks: readonly ShownBlock[]): ChildNode | null {
-  for (let i = blocks.length - 1; i >= 0; i--) {
+/** The last node of the blocks before `to`, if any. */
+function lastNode(blocks: readonly ShownBlock[], to: number): ChildNode | null {
+  for (let i = to - 1; i >= 0; i--) {
     const nodes = blocks[i]!.nodes;
     if (nodes.length > 0) return nodes[nodes.length - 1]!;
   }
   return null;
 }
+
+// Above this many new blocks the list is rebuilt rather than spliced: a call
+// takes only so many arguments.
+const MAX_SPLICE = 1024;
 
 export class ArticleBlocks {
   private shown: ShownBlock[] = [];
@@ -94,8 +100,6 @@ export class ArticleBlocks {
     const added = next.slice(head, next.length - tail);
     if (removed.length === 0 && added.length === 0) return [];
 
-    const before = shown.slice(0, head);
-    const after = shown.slice(shown.length - tail);
     const emptied = new Set<HTMLElement>();
     for (const block of removed) {
       for (const node of block.nodes) {
@@ -110,13 +114,13 @@ export class ArticleBlocks {
     const inserted = fresh.flatMap((block) => block.nodes);
     const fragment = this.article.ownerDocument.createDocumentFragment();
     fragment.append(...inserted);
-    const anchor = firstNode(after);
+    const anchor = firstNode(shown, shown.length - tail);
     if (!this.inRuns) {
       this.article.insertBefore(fragment, anchor);
     } else if (inserted.length > 0) {
       // New blocks join the run of their neighbours; a run grown too long
       // (a paste, a fence closed) is cut into runs of the usual size.
-      let run = (anchor ?? lastNode(before))?.parentElement ?? null;
+      let run = (anchor ?? lastNode(shown, head))?.parentElement ?? null;
       if (run === null) {
         run = this.makeRun();
         this.article.append(run);
@@ -124,7 +128,9 @@ export class ArticleBlocks {
       run.insertBefore(fragment, anchor);
       if (run.childElementCount > 2 * this.runSize) this.cutRun(run);
     }
-    this.shown = before.concat(fresh, after);
+    // Thousands of blocks: change the list in place rather than copy it.
+    if (fresh.length <= MAX_SPLICE) shown.splice(head, removed.length, ...fresh);
+    else this.shown = shown.slice(0, head).concat(fresh, shown.slice(shown.length - tail));
 
     if (!this.inRuns && next.length >= this.runsFrom) this.formRuns();
     else if (this.inRuns && next.length < this.runsBelow) this.dissolveRuns();
