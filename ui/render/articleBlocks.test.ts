@@ -124,6 +124,14 @@ describe("ArticleBlocks", () => {
     checkShown(article, pasted, typed, beforeTyping, blocks.show(typed));
   });
 
+  it("inserts more nodes at once than a call takes arguments", () => {
+    const article = document.createElement("article");
+    const blocks = new ArticleBlocks(article);
+    const many = Array.from({ length: 30 }, () => "<i></i>".repeat(5000));
+    expect(blocks.show(many)).toHaveLength(150_000);
+    expect(article.getElementsByTagName("i")).toHaveLength(150_000);
+  }, 30_000);
+
   it("shows nothing again when the same blocks are given", () => {
     const article = document.createElement("article");
     const blocks = new ArticleBlocks(article, OPTIONS);

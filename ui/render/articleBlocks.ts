@@ -113,7 +113,8 @@ export class ArticleBlocks {
     const fresh = added.length > 0 ? parseBlocks(this.article.ownerDocument, added) : [];
     const inserted = fresh.flatMap((block) => block.nodes);
     const fragment = this.article.ownerDocument.createDocumentFragment();
-    fragment.append(...inserted);
+    // One by one: a long document has more nodes than a call takes arguments.
+    for (const node of inserted) fragment.appendChild(node);
     const anchor = firstNode(shown, shown.length - tail);
     if (!this.inRuns) {
       this.article.insertBefore(fragment, anchor);
