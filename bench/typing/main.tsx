@@ -108,27 +108,28 @@ function median(values: number[]): number {
   return sorted[Math.floor(sorted.length / 2)] ?? NaN;
 }
 
-/** The preview's static update alone against markdown-it's own render, for one typed character each. */
-function staticUpdate(bytes: number, presses: number) {
-  const text = generateDocument(bytes, Math.max(2, Math.round(bytes / 150_000)));
-  const md = new MarkdownIt({ linkify: true });
+/** A preview of `markdown` alone on the page, in place of whatever was mounted. */
+function mountPreview(markdown: string): void {
   root?.unmount();
   host.replaceChildren();
   const stage = document.createElement("div");
   host.append(stage);
   root = createRoot(stage);
-  const at = text.indexOf("Plumeta muestra", Math.floor(text.length / 2)) + 40;
-  let current = text;
-  flushSync(() => root!.render(<MarkdownPreview markdown={current} theme="dark" />));
+  flushSync(() => root!.render(<MarkdownPreview markdown={markdown} theme="dark" />));
+}
+
+/** The preview's static update alone against markdown-it's own render, for one typed character each. */
+function staticUpdate(bytes: number, presses: number) {
+  const text = generateDocument(bytes, Math.max(2, Math.round(bytes / 150_000)));
+  const md = new MarkdownIt({ linkify: true });
+  mountPreview(text);
   const bare: number[] = [];
   const update: number[] = [];
-  for (let i = 0; i < presses; i++) {
-    current = current.slice(0, at + i) + "x" + current.slice(at + i);
+  for (const typed of typedTexts(text, presses)) {
     const b0 = performance.now();
-    md.render(current);
+    md.render(typed);
     bare.push(performance.now() - b0);
     const t0 = performance.now();
-    const typed = current;
     flushSync(() => root!.render(<MarkdownPreview markdown={typed} theme="dark" />));
     update.push(performance.now() - t0);
   }
@@ -171,12 +172,7 @@ function rendererUpdate(bytes: number, presses: number): number {
  */
 async function settledUpdate(bytes: number, presses: number): Promise<number> {
   const text = generateDocument(bytes, Math.max(2, Math.round(bytes / 150_000)));
-  root?.unmount();
-  host.replaceChildren();
-  const stage = document.createElement("div");
-  host.append(stage);
-  root = createRoot(stage);
-  flushSync(() => root!.render(<MarkdownPreview markdown={text} theme="dark" />));
+  mountPreview(text);
   const started = performance.now();
   while (!api.settled() && performance.now() - started < 120_000) await new Promise((r) => setTimeout(r, 50));
   const texts = typedTexts(text, presses);
