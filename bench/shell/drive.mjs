@@ -1,23 +1,26 @@
 // Drives the real program: one document per size, typed into in the modes
 // "split" and "editor" by turns; prints the medians and their ratio.
+//
+// The documents are the render benchmarks' mixed Markdown (prose, lists,
+// tables, code blocks, diagrams), plus a dense one with a code block and a
+// table every few lines. Every round types at the end of the same paragraph in
+// the middle of the document, with that paragraph in sight in the preview.
 
 import { startPlumeta } from "../../tests/e2e/lib/plumeta.mjs";
 import { waitFor } from "../../tests/e2e/lib/webdriver.mjs";
 
+const { generateDocument } = await import(process.env.GENERATE_MODULE);
 const PRESSES = Number(process.env.PRESSES ?? 15);
 const ROUNDS = 3;
-const SIZES = [
-  ["20 KB", 20 * 1024],
-  ["200 KB", 200 * 1024],
-  ["1 MB", 1024 * 1024],
-];
 
-/** Markdown of about `size` bytes: headings, paragraphs, lists, code and a table. */
-function sample(size) {
+const mixed = (size) => generateDocument(size, Math.max(2, Math.round(size / 150_000)));
+
+/** Markdown of about `size` bytes with a heading, a paragraph, a list, a code block and a table every 340 bytes. */
+function dense(size) {
   const block = [
     "## Sección",
     "",
-    "Un párrafo con *énfasis*, **negrita**, `código` y un [enlace](https://example.com). ".repeat(3),
+    "Plumeta muestra un párrafo con *énfasis*, **negrita**, `código` y un [enlace](https://example.com). ".repeat(3),
     "",
     "- uno",
     "- [ ] tarea",
@@ -33,6 +36,13 @@ function sample(size) {
   ].join("\n");
   return block.repeat(Math.ceil(size / block.length)).slice(0, size);
 }
+
+const DOCUMENTS = [
+  ["20 KB", () => mixed(20 * 1024)],
+  ["200 KB", () => mixed(200 * 1024)],
+  ["1 MB", () => mixed(1024 * 1024)],
+  ["1 MB dense", () => dense(1024 * 1024)],
+];
 
 const median = (values) => {
   const s = [...values].sort((a, b) => a - b);
@@ -63,8 +73,26 @@ async function setMode(mode) {
   await sleep(1500);
 }
 
+// The cursor at the end of a paragraph in the middle of the document (the
+// editor's view hangs off its content element), that paragraph in sight in
+// both panes.
+const PLACE = `
+  const view = document.querySelector(".cm-content").cmTile.root.view;
+  const doc = view.state.doc;
+  let line = doc.lineAt(doc.length >> 1);
+  while (line.number < doc.lines && !line.text.startsWith("Plumeta muestra")) line = doc.line(line.number + 1);
+  view.dispatch({ selection: { anchor: line.to }, scrollIntoView: true });
+  view.focus();
+  // A mixed document's paragraph ends in its own number, as in "(176)"; the
+  // dense one's are all alike, so any of them at the same height will do.
+  const tail = line.text.slice(line.text.lastIndexOf("("));
+  const paragraphs = [...document.querySelectorAll(".preview-pane article p")];
+  const shown = paragraphs.find((p) => p.textContent.endsWith(tail)) ?? paragraphs[Math.floor((paragraphs.length * line.from) / doc.length)];
+  shown?.scrollIntoView({ block: "center" });
+  return line.text.startsWith("Plumeta muestra");`;
+
 async function measure() {
-  await run(`document.querySelector(".cm-content").focus();`);
+  if (!(await run(PLACE))) throw new Error("no paragraph to type in");
   await sleep(300);
   await run(`window.__bench.samples.length = 0; window.__bench.armed = true;`);
   for (let i = 0; i < PRESSES; i++) {
@@ -85,7 +113,7 @@ try {
       requestAnimationFrame(() => setTimeout(() => window.__bench.samples.push(performance.now() - t0), 0));
     }, true);`);
   console.log(`${"document".padStart(9)}${"split".padStart(10)}${"editor".padStart(10)}   split/editor  (median ms, key press to painted frame)`);
-  for (const [label, size] of SIZES) {
+  for (const [label, make] of DOCUMENTS) {
     await s.click(await s.find(".tab-row__new"));
     await waitFor(() => run(`return !!document.querySelector(".cm-content");`), { what: "the editor", timeoutMs: 60000 });
     await run(
@@ -95,7 +123,7 @@ try {
        const data = new DataTransfer();
        data.setData("text/plain", arguments[0]);
        content.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));`,
-      [sample(size)],
+      [make()],
     );
     await waitFor(() => run(`return document.querySelector(".status-bar__stats").textContent !== "0 palabras · 1 líneas";`), { what: "the pasted text" });
     const got = { split: [], editor: [] };
