@@ -1,5 +1,7 @@
 // Drives the real program: one document per size, typed into in the modes
-// "split" and "editor" by turns; prints the medians and their ratio.
+// "split" and "editor" by turns; prints the medians and their ratio, and the
+// ratio of the means without the slowest and fastest tenth: the page paints
+// on a 60 Hz clock, so a median moves in steps of a frame.
 //
 // The documents are the render benchmarks' mixed Markdown (prose, lists,
 // tables, code blocks, diagrams), plus a dense one with a code block and a
@@ -43,6 +45,14 @@ const DOCUMENTS = [
   ["1 MB", () => mixed(1024 * 1024)],
   ["1 MB dense", () => dense(1024 * 1024)],
 ];
+
+/** The mean of `values` without the lowest and highest tenth. */
+const trimmedMean = (values) => {
+  const s = [...values].sort((a, b) => a - b);
+  const cut = Math.floor(s.length / 10);
+  const kept = s.slice(cut, s.length - cut);
+  return kept.reduce((sum, v) => sum + v, 0) / kept.length;
+};
 
 const median = (values) => {
   const s = [...values].sort((a, b) => a - b);
@@ -112,8 +122,11 @@ try {
       const t0 = performance.now();
       requestAnimationFrame(() => setTimeout(() => window.__bench.samples.push(performance.now() - t0), 0));
     }, true);`);
-  console.log(`${"document".padStart(9)}${"split".padStart(10)}${"editor".padStart(10)}   split/editor  (median ms, key press to painted frame)`);
-  for (const [label, make] of DOCUMENTS) {
+  console.log("Key press to painted frame, ms: medians, their ratio, and the ratio of trimmed means");
+  console.log(`${"document".padStart(11)}${"split".padStart(9)}${"editor".padStart(9)}${"ratio".padStart(8)}${"means".padStart(8)}`);
+  // SHELL_DOCUMENTS="1 MB,1 MB dense" measures only those.
+  const wanted = process.env.SHELL_DOCUMENTS?.split(",");
+  for (const [label, make] of DOCUMENTS.filter(([label]) => !wanted || wanted.includes(label))) {
     await s.click(await s.find(".tab-row__new"));
     await waitFor(() => run(`return !!document.querySelector(".cm-content");`), { what: "the editor", timeoutMs: 60000 });
     await run(
@@ -135,7 +148,10 @@ try {
     }
     const split = median(got.split);
     const editor = median(got.editor);
-    console.log(`${label.padStart(9)}${split.toFixed(1).padStart(10)}${editor.toFixed(1).padStart(10)}   ${(split / editor).toFixed(2).padStart(12)}`);
+    const means = trimmedMean(got.split) / trimmedMean(got.editor);
+    console.log(
+      `${label.padStart(11)}${split.toFixed(1).padStart(9)}${editor.toFixed(1).padStart(9)}${(split / editor).toFixed(2).padStart(8)}${means.toFixed(2).padStart(8)}`,
+    );
     // Close it without a question: the text is thrown away.
     await run(`document.querySelector(".tab[data-shown] .tab__close").click();`);
     await waitFor(() => run(`return !document.querySelector(".tab[data-shown]") || !!document.querySelector("[role=dialog]");`), { what: "the tab closed" });
