@@ -107,7 +107,14 @@ async function measure() {
   await run(`window.__bench.samples.length = 0; window.__bench.armed = true;`);
   for (let i = 0; i < PRESSES; i++) {
     await press("x");
-    await waitFor(() => run(`return window.__bench.samples.length >= arguments[0];`, [i + 1]), { what: "a painted frame", timeoutMs: 30000, intervalMs: 5 });
+    // One call that returns once the frame is painted: polling from here
+    // would run scripts in the page while it works on the key press.
+    await s.executeAsync(
+      `const [count, done] = arguments;
+       const check = () => (window.__bench.samples.length >= count ? done(true) : (window.__bench.onSample = check));
+       check();`,
+      [i + 1],
+    );
     await sleep(60);
   }
   return run(`window.__bench.armed = false; return window.__bench.samples.slice();`);
@@ -120,7 +127,12 @@ try {
     window.addEventListener("keydown", () => {
       if (!window.__bench.armed) return;
       const t0 = performance.now();
-      requestAnimationFrame(() => setTimeout(() => window.__bench.samples.push(performance.now() - t0), 0));
+      requestAnimationFrame(() =>
+        setTimeout(() => {
+          window.__bench.samples.push(performance.now() - t0);
+          window.__bench.onSample?.();
+        }, 0),
+      );
     }, true);`);
   console.log("Key press to painted frame, ms: medians, their ratio, and the ratio of trimmed means");
   console.log(`${"document".padStart(11)}${"split".padStart(9)}${"editor".padStart(9)}${"ratio".padStart(8)}${"means".padStart(8)}`);
