@@ -4,7 +4,8 @@ import { startPlumeta } from "./lib/plumeta.mjs";
 import { waitFor } from "./lib/webdriver.mjs";
 
 // About 200 KB of mixed Markdown: prose, lists, task lists, tables, quotes,
-// code blocks in several languages and a few diagrams.
+// code blocks in several languages, some with a line wider than the preview,
+// and a few diagrams.
 function makeDocument(bytes) {
   const langs = ["ts", "python", "json", "bash"];
   const parts = ["# Documento largo\n"];
@@ -26,6 +27,7 @@ function makeDocument(bytes) {
       `> Cita ${n}.`,
       "",
       ...(n % 6 === 0 ? ["```" + langs[n % langs.length], `valor = ${n}`, "```", ""] : []),
+      ...(n % 40 === 9 ? ["```", `ancho_${n} = ` + "1234567890 ".repeat(30), "```", ""] : []),
       ...(n % 150 === 5 ? ["```mermaid", "graph TD", `  A${n} --> B${n}`, "```", ""] : []),
     ].join("\n");
     parts.push(section);
@@ -156,5 +158,41 @@ describe("typing beside the live preview", () => {
     });
     assert.equal(typed.blocks, fresh.blocks);
     assert.equal(typed.html, fresh.html);
+  });
+
+  // Runs of blocks far out of sight show their boxes as plain boxes: only
+  // runs whose boxes all fit, and never one on screen.
+  it("lays out far runs of the long document as plain boxes, with nothing on screen changed", async () => {
+    const FAR_STATE = `
+      const [where] = arguments;
+      const pane = document.querySelector(".preview-pane__scroll");
+      if (where === "top") pane.scrollTop = 0;
+      if (where === "bottom") pane.scrollTop = pane.scrollHeight;
+      const view = pane.getBoundingClientRect();
+      const runs = Array.from(document.querySelectorAll("article.plumeta-readable > .plumeta-blocks"));
+      const boxes = (run) => Array.from(run.querySelectorAll(".plumeta-table, .plumeta-pre, .plumeta-diagram, .plumeta-diagram__source"));
+      const far = runs.map((run) => run.classList.contains("plumeta-blocks--far"));
+      const shown = runs.map((run) => { const r = run.getBoundingClientRect(); return r.bottom > view.top && r.top < view.bottom; });
+      const overflowing = runs.map((run) => boxes(run).some((b) => b.scrollWidth > b.clientWidth));
+      // Every box's size as it is, then with no run far.
+      const sizes = () => runs.flatMap((run) => boxes(run).map((b) => b.offsetWidth + "x" + b.offsetHeight));
+      const before = sizes();
+      for (const run of runs) run.classList.remove("plumeta-blocks--far");
+      const plain = sizes();
+      runs.forEach((run, i) => run.classList.toggle("plumeta-blocks--far", far[i]));
+      return { far, shown, overflowing, same: before.join() === plain.join() };`;
+    for (const where of ["top", "bottom"]) {
+      await app.session.execute(FAR_STATE, [where]);
+      const state = await waitFor(async () => {
+        const s = await app.session.execute(FAR_STATE, [""]);
+        return s.far.filter(Boolean).length > s.far.length / 2 && !s.far.some((far, i) => far && s.shown[i]) ? s : null;
+      }, { what: `far runs with the preview scrolled to the ${where}`, timeoutMs: 20000, intervalMs: 250 });
+      assert.ok(state.overflowing.some(Boolean), "some run holds a box that overflows");
+      state.far.forEach((far, i) => assert.ok(!(far && state.overflowing[i]), `run ${i} overflows yet is far`));
+      assert.ok(state.same, "a far run's boxes keep their sizes");
+      // Far runs lie beyond the shown ones, on the side away from the scrolled end.
+      const beyond = where === "top" ? state.far.slice(state.shown.lastIndexOf(true) + 1) : state.far.slice(0, state.shown.indexOf(true));
+      assert.ok(beyond.some(Boolean), "far runs beyond the shown ones");
+    }
   });
 });

@@ -62,6 +62,9 @@ export function MarkdownPreview({ markdown, theme = "dark", className, fontSize 
     blocksRef.current ??= new ArticleBlocks(article);
     collectFigures(blocksRef.current.show(shownHtml), waitingFiguresRef.current);
   }, [shownHtml]);
+  useEffect(() => () => blocksRef.current?.disconnect(), []);
+  // Another font size or face may make a box overflow.
+  useEffect(() => blocksRef.current?.recheckFarRuns(), [fontSize, className]);
 
   useEffect(() => {
     const ready = highlights !== null && highlights.theme === theme ? highlights.byStatic : null;
@@ -116,7 +119,13 @@ export function MarkdownPreview({ markdown, theme = "dark", className, fontSize 
       if (!figure.isConnected || diagramDone(figure, theme)) waiting.delete(figure);
     }
     const run = new AbortController();
-    renderDiagrams(article, { theme, signal: run.signal, figures: [...waiting] }).catch(() => undefined);
+    renderDiagrams(article, { theme, signal: run.signal, figures: [...waiting] }).then(
+      // A drawing, or a failed one's source, may not fit its box.
+      () => {
+        if (!run.signal.aborted) blocksRef.current?.recheckFarRuns();
+      },
+      () => undefined,
+    );
     return () => run.abort();
   }, [shownHtml, theme]);
 

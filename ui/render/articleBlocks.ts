@@ -8,7 +8,10 @@
 // a keystroke costs tens of milliseconds of layout; with runs it lays out one
 // run and the run list. A run has no box styles of its own, so margins
 // collapse through it and the page looks exactly as without runs. Short
-// documents keep their blocks straight under the article.
+// documents keep their blocks straight under the article. Runs far out of
+// sight are marked so that their boxes are laid out more cheaply (farRuns.ts).
+
+import { FarRuns } from "./farRuns";
 
 /** Class of a run of blocks inside a long document's article. */
 export const BLOCK_RUN_CLASS = "plumeta-blocks";
@@ -74,6 +77,7 @@ export class ArticleBlocks {
   private readonly runSize: number;
   private readonly runsFrom: number;
   private readonly runsBelow: number;
+  private readonly far: FarRuns;
 
   constructor(
     private readonly article: HTMLElement,
@@ -82,6 +86,7 @@ export class ArticleBlocks {
     this.runSize = runSize;
     this.runsFrom = runsFrom;
     this.runsBelow = runsBelow;
+    this.far = new FarRuns(article);
   }
 
   /**
@@ -108,7 +113,10 @@ export class ArticleBlocks {
         if (parent !== null && parent !== this.article && parent.firstChild === null) emptied.add(parent);
       }
     }
-    for (const run of emptied) run.remove();
+    for (const run of emptied) {
+      this.far.forget(run);
+      run.remove();
+    }
 
     const fresh = added.length > 0 ? parseBlocks(this.article.ownerDocument, added) : [];
     const inserted = fresh.flatMap((block) => block.nodes);
@@ -128,6 +136,7 @@ export class ArticleBlocks {
       }
       run.insertBefore(fragment, anchor);
       if (run.childElementCount > 2 * this.runSize) this.cutRun(run);
+      else this.far.watch(run);
     }
     // Thousands of blocks: change the list in place rather than copy it.
     if (fresh.length <= MAX_SPLICE) shown.splice(head, removed.length, ...fresh);
@@ -138,9 +147,20 @@ export class ArticleBlocks {
     return inserted;
   }
 
+  /** Brings near every far run whose boxes no longer all fit (their content or size changed). */
+  recheckFarRuns(): void {
+    this.far.recheck();
+  }
+
+  /** Stops watching where the runs stand; the article keeps its content. */
+  disconnect(): void {
+    this.far.disconnect();
+  }
+
   private makeRun(): HTMLElement {
     const run = this.article.ownerDocument.createElement("div");
     run.className = BLOCK_RUN_CLASS;
+    this.far.watch(run);
     return run;
   }
 
@@ -161,6 +181,7 @@ export class ArticleBlocks {
 
   private cutRun(run: HTMLElement): void {
     this.fillRuns(Array.from(run.childNodes), run.nextSibling);
+    this.far.forget(run);
     run.remove();
   }
 
@@ -170,7 +191,10 @@ export class ArticleBlocks {
   }
 
   private dissolveRuns(): void {
-    for (const run of Array.from(this.article.children)) run.replaceWith(...Array.from(run.childNodes));
+    for (const run of Array.from(this.article.children)) {
+      this.far.forget(run as HTMLElement);
+      run.replaceWith(...Array.from(run.childNodes));
+    }
     this.inRuns = false;
   }
 }
