@@ -119,10 +119,11 @@ export function MarkdownPreview({ markdown, theme = "dark", className, fontSize 
       if (!figure.isConnected || diagramDone(figure, theme)) waiting.delete(figure);
     }
     const run = new AbortController();
-    renderDiagrams(article, { theme, signal: run.signal, figures: [...waiting] }).then(
+    const figures = [...waiting];
+    renderDiagrams(article, { theme, signal: run.signal, figures }).then(
       // A drawing, or a failed one's source, may not fit its box.
       () => {
-        if (!run.signal.aborted) blocksRef.current?.recheckFarRuns();
+        if (!run.signal.aborted && figures.length > 0) blocksRef.current?.recheckFarRuns(figures);
       },
       () => undefined,
     );

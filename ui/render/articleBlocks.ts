@@ -147,9 +147,18 @@ export class ArticleBlocks {
     return inserted;
   }
 
-  /** Brings near every far run whose boxes no longer all fit (their content or size changed). */
-  recheckFarRuns(): void {
-    this.far.recheck();
+  /**
+   * Brings near the far runs whose boxes no longer all fit: every run, or
+   * only those holding `changed` (elements whose content changed).
+   */
+  recheckFarRuns(changed?: readonly Element[]): void {
+    if (changed === undefined) return this.far.recheck();
+    const runs = new Set<HTMLElement>();
+    for (const element of changed) {
+      const run = element.parentElement?.closest<HTMLElement>(`.${BLOCK_RUN_CLASS}`);
+      if (run) runs.add(run);
+    }
+    this.far.recheck(runs);
   }
 
   /** Stops watching where the runs stand; the article keeps its content. */

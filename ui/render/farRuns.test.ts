@@ -61,6 +61,7 @@ const isFar = (run: Element) => run.classList.contains(FAR_RUN_CLASS);
 describe("FarRuns", () => {
   let article: HTMLElement;
   beforeEach(() => {
+    FakeIntersections.last = null;
     vi.stubGlobal("IntersectionObserver", FakeIntersections);
     vi.stubGlobal("ResizeObserver", FakeResizes);
     const pane = document.createElement("div");
@@ -155,6 +156,22 @@ describe("FarRuns", () => {
     far.watch(run);
     far.recheck();
     expect(isFar(run)).toBe(false);
+  });
+
+  it("rechecks the runs holding changed elements, or every run", () => {
+    const shown = new ArticleBlocks(article, { runSize: 2, runsFrom: 4, runsBelow: 2 });
+    shown.show(["a", "b", "c", "d", "e", "f"].map((k) => `<figure class="plumeta-diagram" data-k="${k}"></figure>\n`));
+    const runs = Array.from(article.children);
+    expect(runs).toHaveLength(3);
+    FakeIntersections.last!.stand(runs.map((run) => [run, false]));
+    const figure = (k: string) => article.querySelector(`[data-k="${k}"]`)!;
+    setWidths(figure("a"), 900, 400);
+    setWidths(figure("e"), 900, 400);
+
+    shown.recheckFarRuns([figure("e")]);
+    expect(runs.map(isFar)).toEqual([true, true, false]);
+    shown.recheckFarRuns();
+    expect(runs.map(isFar)).toEqual([false, true, false]);
   });
 
   it("follows exactly the article's runs as blocks are edited", () => {

@@ -61,10 +61,10 @@ export class FarRuns {
     run.classList.remove(FAR_RUN_CLASS);
   }
 
-  /** Brings near every far run whose boxes no longer all fit. */
-  recheck(): void {
-    for (const run of this.runs) {
-      if (run.classList.contains(FAR_RUN_CLASS) && hasOverflow(run)) this.watch(run);
+  /** Brings near every far run whose boxes no longer all fit, or those among `runs`. */
+  recheck(runs: Iterable<HTMLElement> = this.runs): void {
+    for (const run of runs) {
+      if (this.runs.has(run) && run.classList.contains(FAR_RUN_CLASS) && hasOverflow(run)) this.watch(run);
     }
   }
 
