@@ -15,7 +15,7 @@
 export const FAR_RUN_CLASS = "plumeta-blocks--far";
 
 /** The boxes that scroll when their content overflows. */
-export const SCROLL_BOX_SELECTOR = ".plumeta-table, .plumeta-pre, .plumeta-diagram, .plumeta-diagram__source";
+const SCROLL_BOX_SELECTOR = ".plumeta-table, .plumeta-pre, .plumeta-diagram, .plumeta-diagram__source";
 
 /** Whether some scroll box inside `run` has more content than room. */
 function hasOverflow(run: Element): boolean {
