@@ -164,6 +164,36 @@ describe("command palette and preferences", () => {
     await waitFor(async () => (await s.execute(PALETTE_VALUES)) === null, { what: "the palette to close" });
   });
 
+  it("Ctrl+N, Ctrl+J and Ctrl+P move the palette's highlight and reach nothing behind it", async () => {
+    const s = app.session;
+    const HIGHLIGHT = `const o = document.querySelector('[role="option"][aria-selected="true"]');
+      return o ? o.getAttribute("data-value") : null;`;
+    const DOC_COUNT = `return document.querySelectorAll('[data-value^="doc:"]').length;`;
+    await press(s, "k", [CONTROL]);
+    const values = await waitFor(() => s.execute(PALETTE_VALUES), { what: "the palette" });
+    const docs = await s.execute(DOC_COUNT);
+    await s.execute("window.__PLUMETA_ACTION_LOG__.splice(0)");
+    const steps = [
+      ["n", values[1]],
+      ["n", values[2]],
+      ["p", values[1]],
+      ["j", values[2]],
+    ];
+    for (const [key, expected] of steps) {
+      await press(s, key, [CONTROL]);
+      await waitFor(async () => (await s.execute(HIGHLIGHT)) === expected, { what: `Ctrl+${key} to ${expected}` });
+    }
+    assert.deepEqual(await s.execute("return window.__PLUMETA_ACTION_LOG__.splice(0)"), []);
+    // Closing and opening again: still the same documents, no stray untitled one.
+    await press(s, "\uE00C"); // Escape
+    await waitFor(async () => (await s.execute(PALETTE_VALUES)) === null, { what: "the palette to close" });
+    await press(s, "k", [CONTROL]);
+    await waitFor(async () => (await s.execute(PALETTE_VALUES)) !== null, { what: "the palette again" });
+    assert.equal(await s.execute(DOC_COUNT), docs);
+    await press(s, "k", [CONTROL]);
+    await waitFor(async () => (await s.execute(PALETTE_VALUES)) === null, { what: "the palette to close" });
+  });
+
   it("Ctrl+, opens the preferences; Oscuro darkens the whole window at once, Claro lightens it", async () => {
     const s = app.session;
     await press(s, ",", [CONTROL]);

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -128,6 +131,46 @@ TEST(Menu, ParsesAccelerators) {
     EXPECT_EQ(parsed->shift, c.shift) << c.text;
     EXPECT_EQ(parsed->key, c.key) << c.text;
   }
+}
+
+// The custom items as the UI's command table is compared with them: a JSON
+// array of {"id", "accelerator"} in bar order, one item per line.
+std::string custom_items_json() {
+  auto quoted = [](std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
+    return out + "\"";
+  };
+  std::string json = "[\n";
+  bool first = true;
+  for (const Menu& menu : menu_bar()) {
+    for (const Entry& entry : entries(menu)) {
+      if (entry.kind != Entry::Kind::Custom) continue;
+      if (!first) json += ",\n";
+      first = false;
+      json += "  {\"id\": " + quoted(entry.item->id) + ", \"accelerator\": " + quoted(entry.item->accelerator) + "}";
+    }
+  }
+  return json + "\n]\n";
+}
+
+// The UI's tests read this file (ui/commands/nativeMenu.json) and check that
+// every command of the menu has the same key in the UI. The file is written
+// here when PLUMETA_WRITE_MENU_JSON is set; otherwise it must match the menu.
+TEST(Menu, ExportsItsCustomItemsForTheUi) {
+  const std::string path = std::string(PLUMETA_UI_COMMANDS) + "/nativeMenu.json";
+  const std::string expected = custom_items_json();
+  if (std::getenv("PLUMETA_WRITE_MENU_JSON") != nullptr) {
+    std::ofstream(path, std::ios::binary) << expected;
+  }
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in.good()) << "missing " << path << "; run with PLUMETA_WRITE_MENU_JSON=1 to write it";
+  std::stringstream stored;
+  stored << in.rdbuf();
+  EXPECT_EQ(stored.str(), expected) << path << " is stale; run with PLUMETA_WRITE_MENU_JSON=1 to write it";
 }
 
 }  // namespace

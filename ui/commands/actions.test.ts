@@ -139,6 +139,7 @@ function recording(
       zoomIn: record("zoomIn"),
       zoomOut: record("zoomOut"),
       resetZoom: record("resetZoom"),
+      toggleTheme: record("toggleTheme"),
       setPreferencesOpen: (update) => {
         calls.push("setPreferencesOpen");
         state.preferencesOpen = settle(state.preferencesOpen, update);
@@ -167,13 +168,14 @@ describe("runAction", () => {
     ["zoom-in", "zoomIn"],
     ["zoom-out", "zoomOut"],
     ["zoom-reset", "resetZoom"],
+    ["theme", "toggleTheme"],
   ])("%j calls %s once and nothing else", (action, call) => {
     const rec = recording();
     runAction(action, rec.handlers);
     expect(rec.calls).toEqual([call]);
   });
 
-  it.each(["", "copy", "Save", "plumeta:save", "toString"])("%j does nothing", (action) => {
+  it.each(["", "copy", "Save", "plumeta:save", "toString", "palette"])("%j does nothing", (action) => {
     const rec = recording();
     runAction(action, rec.handlers);
     expect(rec.calls).toEqual([]);

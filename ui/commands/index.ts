@@ -5,9 +5,21 @@ export {
   runAction,
   type ActionHandlers,
   type ActionName,
+} from "./actions";
+export {
+  COMMANDS,
+  SHORTCUT_ROWS,
+  commandById,
+  commandForKey,
+  shortcutOf,
+  shortcutRowLabel,
+  type Command,
+  type CommandContext,
+  type CommandId,
   type ExportTarget,
   type FormatTarget,
   type ShortcutKeyEvent,
-} from "./actions";
+  type ShortcutRow,
+} from "./commands";
 export { MENU_EVENT, useCommandRouting } from "./useCommandRouting";
 export { isApplePlatform, shortcutLabel } from "./shortcutLabel";

@@ -21,6 +21,7 @@ function handlerSet(calls: string[], tag = ""): ActionHandlers {
     zoomIn: record("zoomIn"),
     zoomOut: record("zoomOut"),
     resetZoom: record("resetZoom"),
+    toggleTheme: record("toggleTheme"),
     setPreferencesOpen: record("setPreferencesOpen"),
     setExplorerShown: record("setExplorerShown"),
   };

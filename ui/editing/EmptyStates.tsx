@@ -1,6 +1,6 @@
 // What a group shows without a document.
 
-import { shortcutLabel } from "../commands/shortcutLabel";
+import { shortcutOf } from "../commands/commands";
 
 /** An empty group beside another group. */
 export function FreeGroupCard() {
@@ -9,9 +9,9 @@ export function FreeGroupCard() {
       <div className="empty-state__card">
         <p className="empty-state__title">Este editor está libre</p>
         <p className="empty-state__text">
-          Abre un archivo con {shortcutLabel("O")} o elige uno del explorador; se abrirá en este editor.
+          Abre un archivo con {shortcutOf("open")} o elige uno del explorador; se abrirá en este editor.
         </p>
-        <p className="empty-state__hint">{shortcutLabel("D")} divide el área en dos editores.</p>
+        <p className="empty-state__hint">{shortcutOf("split")} divide el área en dos editores.</p>
       </div>
     </div>
   );
@@ -24,7 +24,7 @@ export function NoDocument() {
       <div className="empty-state__plain">
         <h2 className="empty-state__heading">Ningún documento abierto</h2>
         <p className="empty-state__text">
-          Abre un archivo con {shortcutLabel("O")} o crea uno nuevo con {shortcutLabel("N")}.
+          Abre un archivo con {shortcutOf("open")} o crea uno nuevo con {shortcutOf("new")}.
         </p>
       </div>
     </div>

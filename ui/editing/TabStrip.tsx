@@ -3,7 +3,7 @@
 
 import { FileText, TriangleAlert, X } from "lucide-react";
 import { Fragment, memo } from "react";
-import { shortcutLabel } from "../commands/shortcutLabel";
+import { shortcutOf } from "../commands/commands";
 import type { TabSection } from "./tabSections";
 import "./tabStrip.css";
 
@@ -49,10 +49,10 @@ export const TabStrip = memo(function TabStrip({
               <button
                 type="button"
                 className="tab-strip__empty"
-                title={`${shortcutLabel("O")} abre el próximo documento en este grupo`}
+                title={`${shortcutOf("open")} abre el próximo documento en este grupo`}
                 onClick={() => onFocusGroup(section.groupId)}
               >
-                Vacío · {shortcutLabel("O")} abre aquí
+                Vacío · {shortcutOf("open")} abre aquí
               </button>
             ) : (
               section.docs.map((tab) => {

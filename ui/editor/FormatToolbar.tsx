@@ -1,7 +1,7 @@
 // The formatting toolbar of a document view.
 import { CodeXml, Link } from "lucide-react";
 import { Fragment, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
-import { shortcutLabel } from "../commands/shortcutLabel";
+import { shortcutOf } from "../commands/commands";
 import type { FormatKind } from "./formatText";
 import "./editor.css";
 
@@ -21,8 +21,8 @@ function toolGroups(): ToolGroup[] {
     {
       label: "Énfasis",
       tools: [
-        { kind: "bold", label: `Negrita (${shortcutLabel("B")})`, face: <b>B</b> },
-        { kind: "italic", label: `Cursiva (${shortcutLabel("I")})`, face: <b><i>I</i></b> },
+        { kind: "bold", label: `Negrita (${shortcutOf("bold")})`, face: <b>B</b> },
+        { kind: "italic", label: `Cursiva (${shortcutOf("italic")})`, face: <b><i>I</i></b> },
         { kind: "strike", label: "Tachado", face: <b><s>S</s></b> },
       ],
     },

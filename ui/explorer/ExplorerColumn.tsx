@@ -2,7 +2,7 @@
 // root with the button to choose it, the tree of the root and the recent files.
 
 import { FolderOpen, Plus } from "lucide-react";
-import { shortcutLabel } from "../commands/shortcutLabel";
+import { shortcutOf } from "../commands/commands";
 import { rootLabel } from "../documents/paths";
 import type { RecentFile, TreeNode } from "../host";
 import { useResolvedTheme } from "../settings/theme";
@@ -46,8 +46,8 @@ export function ExplorerColumn({
         <button
           type="button"
           className="explorer__new"
-          title={`Nuevo documento (${shortcutLabel("N")})`}
-          aria-label={`Nuevo documento (${shortcutLabel("N")})`}
+          title={`Nuevo documento (${shortcutOf("new")})`}
+          aria-label={`Nuevo documento (${shortcutOf("new")})`}
           onClick={handleNewDoc}
         >
           <Plus size={15} aria-hidden />

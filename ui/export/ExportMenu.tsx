@@ -4,7 +4,7 @@
 import { useImperativeHandle, useRef, useState, type ReactNode, type Ref } from "react";
 import * as DropdownMenu from "@radix-ui/react-dropdown-menu";
 import { ChevronDown, Code, Download, FileText, FileType, FileType2, Printer } from "lucide-react";
-import { shortcutLabel } from "../commands/shortcutLabel";
+import { shortcutOf } from "../commands/commands";
 import type { ResolvedTheme } from "../render";
 import {
   downloadMarkdown,
@@ -113,7 +113,7 @@ export function ExportMenu({ markdown, docTitle, theme, pageSize = "A4", onStatu
             entry="html"
             label="Exportar HTML"
             description="Archivo autónomo con estilos embebidos"
-            shortcut={shortcutLabel("E")}
+            shortcut={shortcutOf("export")}
             disabled={disabled}
             onSelect={start(exportHtmlFlow)}
           />

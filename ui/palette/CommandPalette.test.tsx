@@ -29,12 +29,7 @@ function setup(overrides: Partial<CommandPaletteProps> = {}) {
     files: FILES,
     onSelectDoc: vi.fn(),
     onOpenFile: vi.fn(),
-    onOpenDialog: vi.fn(),
-    onNewDoc: vi.fn(),
-    onToggleTheme: vi.fn(),
-    onZoomIn: vi.fn(),
-    onZoomOut: vi.fn(),
-    onZoomReset: vi.fn(),
+    onRunCommand: vi.fn(),
     ...overrides,
   };
   const user = userEvent.setup();
@@ -210,6 +205,26 @@ describe("CommandPalette highlight and keys", () => {
     expect(highlighted()).toBe(expected);
   });
 
+  it("keeps its navigation keys from the window; only its own key goes on, and closes it", async () => {
+    const { user } = setup();
+    await openWithShortcut(user);
+    const reached: string[] = [];
+    const onWindowKey = (event: KeyboardEvent) => {
+      if (event.key !== "Control") reached.push(`${event.ctrlKey ? "Ctrl+" : ""}${event.key}`);
+    };
+    window.addEventListener("keydown", onWindowKey);
+    try {
+      await user.keyboard("{Control>}n{/Control}{Control>}j{/Control}{Control>}p{/Control}{ArrowDown}{End}");
+      expect(highlighted()).toBe("action:zoom-reset");
+      expect(reached).toEqual([]);
+      await user.keyboard("{Control>}k{/Control}");
+      expect(reached).toEqual(["Ctrl+k"]);
+      expect(isOpen()).toBe(false);
+    } finally {
+      window.removeEventListener("keydown", onWindowKey);
+    }
+  });
+
   it("Alt+arrows walk group by group and step one entry where no group is left", async () => {
     const { user } = setup();
     await openWithShortcut(user);
@@ -263,12 +278,12 @@ describe("CommandPalette choosing", () => {
   it.each<[string, string, (p: CommandPaletteProps) => unknown, unknown[]]>([
     ["the untitled document", "doc:doc-1", (p) => p.onSelectDoc, ["doc-1"]],
     ["a workspace file", `file:${ROOT}/diario/enero.md`, (p) => p.onOpenFile, [`${ROOT}/diario/enero.md`]],
-    ["Abrir archivo…", "action:open", (p) => p.onOpenDialog, []],
-    ["Nuevo documento", "action:new", (p) => p.onNewDoc, []],
-    ["Alternar tema", "action:theme", (p) => p.onToggleTheme, []],
-    ["Aumentar zoom", "action:zoom-in", (p) => p.onZoomIn, []],
-    ["Reducir zoom", "action:zoom-out", (p) => p.onZoomOut, []],
-    ["Restablecer zoom", "action:zoom-reset", (p) => p.onZoomReset, []],
+    ["Abrir archivo…", "action:open", (p) => p.onRunCommand, ["open"]],
+    ["Nuevo documento", "action:new", (p) => p.onRunCommand, ["new"]],
+    ["Alternar tema", "action:theme", (p) => p.onRunCommand, ["theme"]],
+    ["Aumentar zoom", "action:zoom-in", (p) => p.onRunCommand, ["zoom-in"]],
+    ["Reducir zoom", "action:zoom-out", (p) => p.onRunCommand, ["zoom-out"]],
+    ["Restablecer zoom", "action:zoom-reset", (p) => p.onRunCommand, ["zoom-reset"]],
   ])("Enter on %s closes and runs it once", async (_name, value, pick, args) => {
     const { user, props } = setup();
     await openWithShortcut(user);
@@ -277,7 +292,7 @@ describe("CommandPalette choosing", () => {
     expect(pick(props)).toHaveBeenCalledTimes(1);
     expect(pick(props)).toHaveBeenCalledWith(...args);
     expect(isOpen()).toBe(false);
-    const all = [props.onSelectDoc, props.onOpenFile, props.onOpenDialog, props.onNewDoc, props.onToggleTheme, props.onZoomIn, props.onZoomOut, props.onZoomReset];
+    const all = [props.onSelectDoc, props.onOpenFile, props.onRunCommand];
     expect(all.reduce((n, f) => n + (f as ReturnType<typeof vi.fn>).mock.calls.length, 0)).toBe(1);
   });
 
@@ -297,7 +312,8 @@ describe("CommandPalette choosing", () => {
     const { user, props } = setup({ docs: [], files: [] });
     await openWithShortcut(user);
     await user.keyboard("{Enter}");
-    expect(props.onOpenDialog).toHaveBeenCalledTimes(1);
+    expect(props.onRunCommand).toHaveBeenCalledTimes(1);
+    expect(props.onRunCommand).toHaveBeenCalledWith("open");
   });
 });
 

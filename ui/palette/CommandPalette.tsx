@@ -10,7 +10,8 @@
 import { memo, useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { KeyboardEvent as ReactKeyboardEvent, ReactNode, RefObject } from "react";
 import * as Dialog from "@radix-ui/react-dialog";
-import { FileText, FolderOpen, Plus, RotateCcw, Search, SunMoon, ZoomIn, ZoomOut } from "lucide-react";
+import { FileText, Search } from "lucide-react";
+import { commandById, commandForKey } from "../commands/commands";
 import { shortcutLabel } from "../commands/shortcutLabel";
 import {
   fileLabel,
@@ -27,12 +28,8 @@ export interface CommandPaletteProps {
   readonly files: readonly string[];
   readonly onSelectDoc: (id: string) => void;
   readonly onOpenFile: (path: string) => void;
-  readonly onOpenDialog: () => void;
-  readonly onNewDoc: () => void;
-  readonly onToggleTheme: () => void;
-  readonly onZoomIn: () => void;
-  readonly onZoomOut: () => void;
-  readonly onZoomReset: () => void;
+  /** Runs a command of the table that the palette lists among its actions. */
+  readonly onRunCommand: (id: PaletteActionId) => void;
 }
 
 export const PALETTE_TITLE = "Paleta de comandos";
@@ -49,15 +46,16 @@ const LIST_MAX_HEIGHT = 288;
 /** Rows drawn beyond each edge of the visible window. */
 const OVERSCAN = 8;
 
-const actionIcon = (icon: ReactNode) => <span className="plumeta-palette__icon">{icon}</span>;
-const ACTION_ICONS: Record<PaletteActionId, ReactNode> = {
-  open: actionIcon(<FolderOpen aria-hidden="true" />),
-  new: actionIcon(<Plus aria-hidden="true" />),
-  theme: actionIcon(<SunMoon aria-hidden="true" />),
-  "zoom-in": actionIcon(<ZoomIn aria-hidden="true" />),
-  "zoom-out": actionIcon(<ZoomOut aria-hidden="true" />),
-  "zoom-reset": actionIcon(<RotateCcw aria-hidden="true" />),
-};
+const actionIcons = new Map<PaletteActionId, ReactNode>();
+function actionIcon(id: PaletteActionId): ReactNode {
+  let icon = actionIcons.get(id);
+  if (icon === undefined) {
+    const Icon = commandById(id).palette?.icon;
+    icon = <span className="plumeta-palette__icon">{Icon && <Icon aria-hidden="true" />}</span>;
+    actionIcons.set(id, icon);
+  }
+  return icon;
+}
 
 const DOC_ICON = <FileText aria-hidden="true" className="plumeta-palette__icon plumeta-palette__icon--doc" />;
 const FILE_ICON = <FileText aria-hidden="true" className="plumeta-palette__icon" />;
@@ -191,7 +189,7 @@ function nextHighlight(
 }
 
 function isPaletteKey(event: KeyboardEvent): boolean {
-  return (event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "k";
+  return commandForKey(event)?.id === "palette";
 }
 
 export function CommandPalette(props: CommandPaletteProps) {
@@ -290,15 +288,7 @@ const PaletteBody = memo(function PaletteBody({ docs, files, propsRef, inputRef,
       run = () => p.onOpenFile(path);
     } else {
       const action = result.actions[local] as PaletteAction;
-      const ops: Record<PaletteActionId, () => void> = {
-        open: p.onOpenDialog,
-        new: p.onNewDoc,
-        theme: p.onToggleTheme,
-        "zoom-in": p.onZoomIn,
-        "zoom-out": p.onZoomOut,
-        "zoom-reset": p.onZoomReset,
-      };
-      run = ops[action.id];
+      run = () => p.onRunCommand(action.id);
     }
     onClose();
     run();
@@ -315,6 +305,10 @@ const PaletteBody = memo(function PaletteBody({ docs, files, propsRef, inputRef,
     const next = nextHighlight(layout, current, native);
     if (next === null) return;
     event.preventDefault();
+    // The palette's navigation keys are its own: Ctrl+N must move the
+    // highlight, not also reach the window and make a new document. Only the
+    // palette's key goes on to the window, where it closes the palette.
+    if (!isPaletteKey(native)) event.stopPropagation();
     setHighlight(next);
     revealRef.current = true;
   };
@@ -373,7 +367,7 @@ const PaletteBody = memo(function PaletteBody({ docs, files, propsRef, inputRef,
       value = `action:${action.id}`;
       label = action.label;
       detail = null;
-      icon = ACTION_ICONS[action.id];
+      icon = actionIcon(action.id);
       shortcut = action.key === null ? null : shortcutLabel(action.key);
     }
     return (

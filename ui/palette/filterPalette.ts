@@ -2,6 +2,8 @@
 // workspace files that are not open, and the six actions. A plain,
 // case-insensitive substring test in the lists' own order; no ranking.
 
+import { COMMANDS, type CommandId } from "../commands/commands";
+
 export interface PaletteDoc {
   readonly id: string;
   /** The display name ("Sin título.md" for an untitled document). */
@@ -10,7 +12,8 @@ export interface PaletteDoc {
   readonly path: string;
 }
 
-export type PaletteActionId = "open" | "new" | "theme" | "zoom-in" | "zoom-out" | "zoom-reset";
+/** A command the palette offers; the command table says which. */
+export type PaletteActionId = CommandId;
 
 export interface PaletteAction {
   readonly id: PaletteActionId;
@@ -19,14 +22,11 @@ export interface PaletteAction {
   readonly key: string | null;
 }
 
-export const PALETTE_ACTIONS: readonly PaletteAction[] = Object.freeze([
-  { id: "open", label: "Abrir archivo…", key: "O" },
-  { id: "new", label: "Nuevo documento", key: "N" },
-  { id: "theme", label: "Alternar tema", key: null },
-  { id: "zoom-in", label: "Aumentar zoom", key: "+" },
-  { id: "zoom-out", label: "Reducir zoom", key: "\u2212" },
-  { id: "zoom-reset", label: "Restablecer zoom", key: "0" },
-]);
+export const PALETTE_ACTIONS: readonly PaletteAction[] = Object.freeze(
+  COMMANDS.flatMap((command) =>
+    command.palette === undefined ? [] : [{ id: command.id, label: command.palette.label, key: command.shortcut ?? null }],
+  ),
+);
 
 export interface PaletteResult {
   readonly docs: readonly PaletteDoc[];

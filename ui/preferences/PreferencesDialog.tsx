@@ -7,7 +7,7 @@ import * as Dialog from "@radix-ui/react-dialog";
 import * as Select from "@radix-ui/react-select";
 import * as Switch from "@radix-ui/react-switch";
 import { Check, ChevronDown, Download, Folder, Pencil, Settings as Gear, Sun } from "lucide-react";
-import { shortcutLabel } from "../commands/shortcutLabel";
+import { SHORTCUT_ROWS, shortcutOf, shortcutRowLabel } from "../commands/commands";
 import {
   EDITOR_FONT_SIZES,
   PREVIEW_FONT_SIZES,
@@ -49,8 +49,6 @@ const SECTIONS: readonly { id: PreferencesSection; label: string; icon: ReactNod
   },
 ];
 
-const MINUS = "\u2212";
-
 interface Option {
   readonly value: string;
   readonly label: string;
@@ -88,22 +86,6 @@ const OPTIONS: Record<ChoiceKey, readonly Option[]> = {
     { value: "letter", label: "US Letter" },
   ],
 };
-
-/** The shortcuts table: action and the keys its labels are made of. */
-const SHORTCUTS: readonly (readonly [string, readonly string[]])[] = [
-  ["Buscar archivos y contenido", ["K"]],
-  ["Cerrar documento", ["W"]],
-  ["Mostrar / ocultar explorador", ["\\"]],
-  ["Preferencias", [","]],
-  ["Abrir archivo", ["O"]],
-  ["Guardar", ["S"]],
-  ["Exportar HTML", ["E"]],
-  ["Negrita / cursiva", ["B", "I"]],
-  ["Nuevo documento", ["N"]],
-  ["Dividir editor", ["D"]],
-  ["Aumentar / reducir zoom", ["+", MINUS]],
-  ["Restablecer zoom", ["0"]],
-];
 
 export const PRINT_NOTE = "La impresión abre el documento en el navegador del sistema: elige ahí Imprimir o Guardar como PDF.";
 
@@ -157,7 +139,7 @@ export function PreferencesDialog(props: PreferencesDialogProps) {
         </SettingRow>
         <SettingRow
           name="Zoom de texto"
-          note={`Escala editor y vista previa; ${shortcutLabel("+")} / ${shortcutLabel(MINUS)} / ${shortcutLabel("0")} cambian el nivel.`}
+          note={`Escala editor y vista previa; ${shortcutOf("zoom-in")} / ${shortcutOf("zoom-out")} / ${shortcutOf("zoom-reset")} cambian el nivel.`}
         >
           {choice("zoom", "Zoom de texto")}
         </SettingRow>
@@ -246,10 +228,10 @@ export function PreferencesDialog(props: PreferencesDialogProps) {
         <SectionIntro title="Atajos" intro="Los atajos usan ⌘ en macOS y Ctrl en Windows y Linux." />
         <table className="plumeta-prefs__shortcuts">
           <tbody>
-            {SHORTCUTS.map(([action, keys]) => (
-              <tr key={action}>
-                <td>{action}</td>
-                <td>{keys.map((key) => shortcutLabel(key)).join(" / ")}</td>
+            {SHORTCUT_ROWS.map((row) => (
+              <tr key={row.title}>
+                <td>{row.title}</td>
+                <td>{shortcutRowLabel(row)}</td>
               </tr>
             ))}
           </tbody>

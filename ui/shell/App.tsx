@@ -14,15 +14,15 @@ import { useEditorGroups } from "../groups/useEditorGroups";
 import { resetZoom, updateSettings, zoomIn, zoomOut } from "../settings/settings";
 import { useSettings } from "../settings/useSettings";
 import { useTheme } from "../settings/theme";
-import { shortcutLabel } from "../commands/shortcutLabel";
-import type { ActionHandlers } from "../commands/actions";
+import { runAction } from "../commands/actions";
+import { shortcutOf, type CommandContext, type CommandId } from "../commands/commands";
 import { useCommandRouting } from "../commands/useCommandRouting";
 import { displayName } from "../documents/paths";
 import { exportHtml, handlePrintFromSettings, type ExportSource } from "../export/flows";
 import { CommandPalette, usePaletteDocs, usePaletteFiles } from "../palette";
 import { PreferencesDialog } from "../preferences";
 import { ExportMenu, useExport } from "../export";
-import { buildActionHandlers } from "./actionHandlers";
+import { buildCommandContext } from "./commandContext";
 import { Header } from "./Header";
 import { LazyPreview } from "./preview";
 import { Rail } from "./Rail";
@@ -82,9 +82,9 @@ export function App() {
   const handleCloseDoc = useLatest(workspace.handleCloseDoc);
   const exporting = useExport({ doc: focusedDoc, theme, pageSize: settings.pageSize, setStatus: workspace.setStatus });
 
-  // Read by the command routing when an action runs.
-  const handlers = useRef<ActionHandlers | null>(null);
-  handlers.current = buildActionHandlers({
+  // Read when a command runs, whether from a key, the menu or the palette.
+  const handlers = useRef<CommandContext | null>(null);
+  handlers.current = buildCommandContext({
     focusedGroup: groups.focusedGroup,
     handles,
     exportMenu: exporting.exportMenu,
@@ -96,10 +96,12 @@ export function App() {
     zoomIn,
     zoomOut,
     resetZoom,
+    toggleTheme,
     setPreferencesOpen,
     setExplorerShown,
   });
   useCommandRouting(() => handlers.current!);
+  const runCommand = useCallback((id: CommandId) => runAction(id, handlers.current!), []);
 
   const paletteDocs = usePaletteDocs(docs);
   const paletteFiles = usePaletteFiles(workspace.tree);
@@ -165,7 +167,7 @@ export function App() {
           <button
             type="button"
             className="tab-row__new"
-            title={`Nuevo documento (${shortcutLabel("N")})`}
+            title={`Nuevo documento (${shortcutOf("new")})`}
             aria-label="Nuevo documento"
             onClick={handleNewDoc}
           >
@@ -218,12 +220,7 @@ export function App() {
         files={paletteFiles}
         onSelectDoc={workspace.showDocument}
         onOpenFile={workspace.openPath}
-        onOpenDialog={handleOpenDialog}
-        onNewDoc={handleNewDoc}
-        onToggleTheme={toggleTheme}
-        onZoomIn={zoomIn}
-        onZoomOut={zoomOut}
-        onZoomReset={resetZoom}
+        onRunCommand={runCommand}
       />
       <PreferencesDialog
         open={preferencesOpen}

@@ -3,7 +3,7 @@
 
 import { FolderOpen } from "lucide-react";
 import { Fragment, memo } from "react";
-import { shortcutLabel } from "../commands/shortcutLabel";
+import { shortcutOf } from "../commands/commands";
 import type { Breadcrumbs } from "./breadcrumbs";
 import "./Header.css";
 
@@ -47,7 +47,7 @@ export const Header = memo(function Header({ breadcrumbs, dirty, canSave, onOpen
         </button>
         <button type="button" className="header__save" disabled={!canSave} onClick={onSave}>
           Guardar
-          <span className="header__shortcut">{shortcutLabel("S")}</span>
+          <span className="header__shortcut">{shortcutOf("save")}</span>
         </button>
       </div>
     </header>

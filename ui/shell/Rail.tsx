@@ -2,7 +2,8 @@
 
 import { Moon, PanelLeft, Plus, Search, Settings, Sun } from "lucide-react";
 import { memo } from "react";
-import { isApplePlatform, shortcutLabel } from "../commands/shortcutLabel";
+import { commandById, shortcutOf } from "../commands/commands";
+import { isApplePlatform } from "../commands/shortcutLabel";
 import type { ResolvedTheme } from "../settings/theme";
 import "./Rail.css";
 
@@ -18,8 +19,16 @@ export interface RailProps {
 /** The same key press as the palette's shortcut, sent to the window. */
 export function sendPaletteShortcut(): void {
   const apple = isApplePlatform();
+  const key = commandById("palette").keys?.[0] ?? "";
   window.dispatchEvent(
-    new KeyboardEvent("keydown", { key: "k", code: "KeyK", ctrlKey: !apple, metaKey: apple, bubbles: true, cancelable: true }),
+    new KeyboardEvent("keydown", {
+      key,
+      code: `Key${key.toUpperCase()}`,
+      ctrlKey: !apple,
+      metaKey: apple,
+      bubbles: true,
+      cancelable: true,
+    }),
   );
 }
 
@@ -44,7 +53,7 @@ export const Rail = memo(function Rail({
       <button
         type="button"
         className="rail__button"
-        title={`Mostrar / ocultar el explorador (${shortcutLabel("\\")})`}
+        title={`Mostrar / ocultar el explorador (${shortcutOf("sidebar")})`}
         aria-pressed={explorerShown}
         onClick={onToggleExplorer}
       >
@@ -53,7 +62,7 @@ export const Rail = memo(function Rail({
       <button
         type="button"
         className="rail__button"
-        title={`Buscar archivos y comandos (${shortcutLabel("K")})`}
+        title={`Buscar archivos y comandos (${shortcutOf("palette")})`}
         onClick={sendPaletteShortcut}
       >
         <Search size={17} aria-hidden="true" />
@@ -61,7 +70,7 @@ export const Rail = memo(function Rail({
       <button
         type="button"
         className="rail__button"
-        title={`Nuevo documento (${shortcutLabel("N")})`}
+        title={`Nuevo documento (${shortcutOf("new")})`}
         onClick={onNewDoc}
       >
         <Plus size={18} aria-hidden="true" />
@@ -73,7 +82,7 @@ export const Rail = memo(function Rail({
       <button
         type="button"
         className="rail__button"
-        title={`Preferencias (${shortcutLabel(",")})`}
+        title={`Preferencias (${shortcutOf("settings")})`}
         onClick={onOpenPreferences}
       >
         <Settings size={17} aria-hidden="true" />

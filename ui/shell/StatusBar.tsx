@@ -1,7 +1,7 @@
 // The status bar under the editing area.
 
 import { memo } from "react";
-import { shortcutLabel } from "../commands/shortcutLabel";
+import { shortcutOf } from "../commands/commands";
 import "./StatusBar.css";
 
 export interface StatusBarProps {
@@ -36,7 +36,7 @@ export const StatusBar = memo(function StatusBar({ fileName, line, column, statu
       {zoom !== 100 && (
         <span
           className="status-bar__zoom"
-          title={`Zoom de texto (${shortcutLabel("+")} / ${shortcutLabel("\u2212")} / ${shortcutLabel("0")})`}
+          title={`Zoom de texto (${shortcutOf("zoom-in")} / ${shortcutOf("zoom-out")} / ${shortcutOf("zoom-reset")})`}
         >
           {zoom}%
         </span>

@@ -1,0 +1,133 @@
+import { describe, expect, it } from "vitest";
+import { actionForKey, actionForMenuId, ACTION_NAMES } from "./actions";
+import {
+  COMMANDS,
+  SHORTCUT_ROWS,
+  commandForKey,
+  shortcutOf,
+  shortcutRowLabel,
+  type CommandId,
+  type ShortcutKeyEvent,
+} from "./commands";
+import { PALETTE_ACTIONS } from "../palette/filterPalette";
+// Written by the host's menu test from the menu it builds.
+import nativeMenu from "./nativeMenu.json";
+
+const press = (fields: Partial<ShortcutKeyEvent>): ShortcutKeyEvent => ({
+  key: "",
+  code: "",
+  ctrlKey: true,
+  metaKey: false,
+  altKey: false,
+  ...fields,
+});
+
+// Every key and physical key of the table, with the command it must reach.
+const BOUND: [string, Partial<ShortcutKeyEvent>, CommandId][] = COMMANDS.flatMap((command) => [
+  ...(command.keys ?? []).map((key): [string, Partial<ShortcutKeyEvent>, CommandId] => [key, { key }, command.id]),
+  ...(command.codes ?? []).map((code): [string, Partial<ShortcutKeyEvent>, CommandId] => [
+    code,
+    { key: "Unidentified", code },
+    command.id,
+  ]),
+]);
+
+describe("the key map", () => {
+  it.each(BOUND)("%j reaches exactly its command %j, with Ctrl and with ⌘", (_name, fields, id) => {
+    expect(commandForKey(press(fields))?.id).toBe(id);
+    expect(commandForKey(press({ ...fields, ctrlKey: false, metaKey: true }))?.id).toBe(id);
+    // The shell runs every command but the palette's own key.
+    expect(actionForKey(press(fields))).toBe(id === "palette" ? null : id);
+  });
+
+  it("gives no key to two commands, and a key to each command with a shortcut label", () => {
+    const keys = COMMANDS.flatMap((command) => command.keys ?? []);
+    expect(new Set(keys).size).toBe(keys.length);
+    for (const command of COMMANDS) {
+      expect(command.shortcut === undefined, command.id).toBe((command.keys ?? []).length === 0);
+      if (command.shortcut === undefined) continue;
+      // The label's key is one that runs it (texts write the minus sign for the hyphen-minus).
+      expect(command.keys, command.id).toContain(command.shortcut.replace("\u2212", "-").toLowerCase());
+    }
+  });
+
+  it("refuses Alt except for the palette's key", () => {
+    const withAlt = BOUND.filter(([, fields]) => fields.code === undefined).map(([, fields, id]) => [
+      id,
+      commandForKey(press({ ...fields, altKey: true }))?.id ?? null,
+    ]);
+    expect(withAlt).toEqual(withAlt.map(([id]) => [id, id === "palette" ? "palette" : null]));
+  });
+});
+
+interface MenuItem {
+  readonly id: string;
+  readonly accelerator: string;
+}
+
+describe("the native menu", () => {
+  const items: readonly MenuItem[] = nativeMenu;
+
+  it("offers exactly the table's menu commands, each on the table's key", () => {
+    const fromTable = COMMANDS.filter((command) => command.menu === true).map((command) => ({
+      id: `plumeta:${command.id}`,
+      accelerator: `CmdOrCtrl+${(command.keys?.[0] ?? "").toUpperCase()}`,
+    }));
+    const byId = (a: MenuItem, b: MenuItem) => a.id.localeCompare(b.id);
+    expect([...items].sort(byId)).toEqual([...fromTable].sort(byId));
+  });
+
+  it("every item reaches its command, and its accelerator's key runs the same command", () => {
+    for (const item of items) {
+      const action = actionForMenuId(item.id);
+      expect(action, item.id).toBe(item.id.slice("plumeta:".length));
+      const key = item.accelerator.slice("CmdOrCtrl+".length).toLowerCase();
+      expect(actionForKey(press({ key })), item.accelerator).toBe(action);
+    }
+    expect(ACTION_NAMES).toHaveLength(items.length);
+  });
+});
+
+describe("views derived from the table", () => {
+  it.each([
+    [false, "Ctrl+"],
+    [true, "⌘"],
+  ])("the preferences' table of shortcuts (Apple: %s)", (apple, mod) => {
+    const rows = SHORTCUT_ROWS.map((row) => [row.title, shortcutRowLabel(row, apple)]);
+    const k = (key: string) => `${mod}${key}`;
+    expect(rows).toEqual([
+      ["Buscar archivos y contenido", k("K")],
+      ["Cerrar documento", k("W")],
+      ["Mostrar / ocultar explorador", k("\\")],
+      ["Preferencias", k(",")],
+      ["Abrir archivo", k("O")],
+      ["Guardar", k("S")],
+      ["Exportar HTML", k("E")],
+      ["Negrita / cursiva", `${k("B")} / ${k("I")}`],
+      ["Nuevo documento", k("N")],
+      ["Dividir editor", k("D")],
+      ["Aumentar / reducir zoom", `${k("+")} / ${k("\u2212")}`],
+      ["Restablecer zoom", k("0")],
+    ]);
+  });
+
+  it("every command with a key has a row, and the palette names the same key", () => {
+    const inRows = SHORTCUT_ROWS.flatMap((row) => row.commands);
+    for (const command of COMMANDS) {
+      if (command.shortcut === undefined) continue;
+      expect(inRows, command.id).toContain(command.id);
+    }
+    expect(PALETTE_ACTIONS.map((action) => [action.id, action.label, action.key])).toEqual([
+      ["open", "Abrir archivo…", "O"],
+      ["new", "Nuevo documento", "N"],
+      ["theme", "Alternar tema", null],
+      ["zoom-in", "Aumentar zoom", "+"],
+      ["zoom-out", "Reducir zoom", "\u2212"],
+      ["zoom-reset", "Restablecer zoom", "0"],
+    ]);
+  });
+
+  it("a command without a key has no shortcut label", () => {
+    expect(() => shortcutOf("theme")).toThrow();
+  });
+});
