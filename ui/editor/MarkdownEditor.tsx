@@ -229,7 +229,7 @@ function DocumentEditor({ doc, theme, editorConfig, onContents, onViewState, onT
   }, []);
 
   // Follow the theme and the editor settings without touching text or history.
-  const { fontSize, tabWidth, lineNumbers, wordWrap, spellcheck } = editorConfig;
+  // The configuration comes whole, one object per change of any setting in it.
   const firstConfig = useRef(true);
   useEffect(() => {
     if (firstConfig.current) {
@@ -237,11 +237,9 @@ function DocumentEditor({ doc, theme, editorConfig, onContents, onViewState, onT
       return;
     }
     viewRef.current?.dispatch({
-      effects: compartment.reconfigure(
-        configurableExtensions(theme, { fontSize, tabWidth, lineNumbers, wordWrap, spellcheck }),
-      ),
+      effects: compartment.reconfigure(configurableExtensions(theme, editorConfig)),
     });
-  }, [compartment, theme, fontSize, tabWidth, lineNumbers, wordWrap, spellcheck]);
+  }, [compartment, theme, editorConfig]);
 
   // Take text changed elsewhere (the same document in the other group), but
   // never while the user is typing here. Most of the time the text that comes

@@ -7,15 +7,13 @@ import * as Dialog from "@radix-ui/react-dialog";
 import * as Select from "@radix-ui/react-select";
 import * as Switch from "@radix-ui/react-switch";
 import { Check, ChevronDown, Download, Folder, Pencil, Settings as Gear, Sun } from "lucide-react";
-import { SHORTCUT_ROWS, shortcutOf, shortcutRowLabel } from "../commands/commands";
+import { SHORTCUT_ROWS, shortcutOf, shortcutRowLabel, type CommandId } from "../commands/commands";
 import {
-  EDITOR_FONT_SIZES,
-  PREVIEW_FONT_SIZES,
   SETTINGS_VALIDATORS,
-  TAB_WIDTHS,
-  ZOOM_STEPS,
+  settingsInSection,
+  type SettingDescriptor,
   type Settings,
-  type SettingsKey,
+  type SettingsSection,
 } from "../settings/settings";
 import { SettingRow } from "./SettingRow";
 import "./preferences.css";
@@ -49,43 +47,8 @@ const SECTIONS: readonly { id: PreferencesSection; label: string; icon: ReactNod
   },
 ];
 
-interface Option {
-  readonly value: string;
-  readonly label: string;
-}
-
-const numbered = (values: readonly number[], suffix: string): Option[] =>
-  values.map((n) => ({ value: String(n), label: `${n}${suffix}` }));
-
-type ChoiceKey = Exclude<SettingsKey, "lineNumbers" | "wordWrap" | "spellcheck" | "confirmClose">;
-type SwitchKey = "lineNumbers" | "wordWrap" | "spellcheck" | "confirmClose";
-
-const NUMERIC_KEYS: ReadonlySet<SettingsKey> = new Set(["previewFontSize", "editorFontSize", "tabWidth", "zoom"]);
-
-const OPTIONS: Record<ChoiceKey, readonly Option[]> = {
-  themeMode: [
-    { value: "system", label: "Automático" },
-    { value: "dark", label: "Oscuro" },
-    { value: "light", label: "Claro" },
-  ],
-  previewFont: [
-    { value: "sans", label: "Sans serif" },
-    { value: "serif", label: "Serif editorial" },
-  ],
-  previewFontSize: numbered(PREVIEW_FONT_SIZES, " px"),
-  zoom: numbered(ZOOM_STEPS, "%"),
-  defaultView: [
-    { value: "split", label: "Dividida" },
-    { value: "editor", label: "Solo editor" },
-    { value: "preview", label: "Solo preview" },
-  ],
-  editorFontSize: numbered(EDITOR_FONT_SIZES, " px"),
-  tabWidth: numbered(TAB_WIDTHS, " espacios"),
-  pageSize: [
-    { value: "A4", label: "A4" },
-    { value: "letter", label: "US Letter" },
-  ],
-};
+/** A note's "{command}" placeholders become that command's shortcut label. */
+const noteText = (note: string) => note.replace(/\{([a-z-]+)\}/g, (_m, id: string) => shortcutOf(id as CommandId));
 
 export const PRINT_NOTE = "La impresión abre el documento en el navegador del sistema: elige ahí Imprimir o Guardar como PDF.";
 
@@ -99,73 +62,52 @@ export function PreferencesDialog(props: PreferencesDialogProps) {
     if (open) setSection("appearance");
   }
 
-  const choice = (key: ChoiceKey, title: string) => (
-    <Choice
-      title={title}
-      options={OPTIONS[key]}
-      value={String(settings[key])}
-      onChoose={(text) => {
-        if (text === "") return;
-        const value: unknown = NUMERIC_KEYS.has(key) ? Number(text) : text;
-        if (!SETTINGS_VALIDATORS[key](value) || value === settings[key]) return;
-        onChange({ [key]: value } as Partial<Settings>);
-      }}
-    />
-  );
-
-  const toggle = (key: SwitchKey, title: string) => (
-    <Switch.Root
-      className="plumeta-prefs__switch"
-      aria-label={title}
-      checked={settings[key]}
-      onCheckedChange={(checked) => onChange({ [key]: checked } as Partial<Settings>)}
-    >
-      <Switch.Thumb className="plumeta-prefs__switch-thumb" />
-    </Switch.Root>
-  );
+  /** The row of one setting: a drop-down of its options, or a switch for a boolean. */
+  const settingRow = (descriptor: SettingDescriptor) => {
+    const { key, title, options } = descriptor;
+    const current = settings[key];
+    const control =
+      options === undefined ? (
+        <Switch.Root
+          className="plumeta-prefs__switch"
+          aria-label={title}
+          checked={current === true}
+          onCheckedChange={(checked) => onChange({ [key]: checked } as Partial<Settings>)}
+        >
+          <Switch.Thumb className="plumeta-prefs__switch-thumb" />
+        </Switch.Root>
+      ) : (
+        <Choice
+          title={title}
+          options={options.map((option) => ({ value: String(option.value), label: option.label }))}
+          value={String(current)}
+          onChoose={(text) => {
+            // The option's own value: a number for the numeric settings.
+            const value = options.find((option) => String(option.value) === text)?.value;
+            if (value === undefined || !SETTINGS_VALIDATORS[key](value) || value === current) return;
+            onChange({ [key]: value } as Partial<Settings>);
+          }}
+        />
+      );
+    return (
+      <SettingRow key={key} name={title} note={noteText(descriptor.note)}>
+        {control}
+      </SettingRow>
+    );
+  };
+  const rows = (section: SettingsSection) => settingsInSection(section).map(settingRow);
 
   const panels: Record<PreferencesSection, ReactNode> = {
     appearance: (
       <>
         <SectionIntro title="Apariencia" intro="Un diseño limpio que respeta la apariencia de tu sistema operativo." />
-        <SettingRow name="Tema" note="Automático sigue el tema del sistema.">
-          {choice("themeMode", "Tema")}
-        </SettingRow>
-        <SettingRow name="Tipografía de lectura" note="Solo afecta a la vista previa, no al contenido Markdown.">
-          {choice("previewFont", "Tipografía de lectura")}
-        </SettingRow>
-        <SettingRow name="Tamaño de lectura" note="Escala todo el texto de lectura, títulos incluidos.">
-          {choice("previewFontSize", "Tamaño de lectura")}
-        </SettingRow>
-        <SettingRow
-          name="Zoom de texto"
-          note={`Escala editor y vista previa; ${shortcutOf("zoom-in")} / ${shortcutOf("zoom-out")} / ${shortcutOf("zoom-reset")} cambian el nivel.`}
-        >
-          {choice("zoom", "Zoom de texto")}
-        </SettingRow>
-        <SettingRow name="Vista al abrir" note="Puedes cambiarla también desde la barra del editor.">
-          {choice("defaultView", "Vista al abrir")}
-        </SettingRow>
+        {rows("appearance")}
       </>
     ),
     editor: (
       <>
         <SectionIntro title="Editor" intro="Ajustes que cambian la experiencia de escritura sin alterar el Markdown." />
-        <SettingRow name="Tamaño de letra" note="Escala del texto fuente en píxeles.">
-          {choice("editorFontSize", "Tamaño de letra")}
-        </SettingRow>
-        <SettingRow name="Indentación con Tab" note="Espacios insertados al pulsar Tab.">
-          {choice("tabWidth", "Indentación con Tab")}
-        </SettingRow>
-        <SettingRow name="Mostrar números de línea" note="Gutter de numeración junto al Markdown.">
-          {toggle("lineNumbers", "Mostrar números de línea")}
-        </SettingRow>
-        <SettingRow name="Ajuste de línea" note="Evita el desplazamiento horizontal en textos largos.">
-          {toggle("wordWrap", "Ajuste de línea")}
-        </SettingRow>
-        <SettingRow name="Corrección ortográfica" note="Utiliza el diccionario instalado en el sistema.">
-          {toggle("spellcheck", "Corrección ortográfica")}
-        </SettingRow>
+        {rows("editor")}
       </>
     ),
     files: (
@@ -183,12 +125,7 @@ export function PreferencesDialog(props: PreferencesDialogProps) {
             Elegir carpeta…
           </button>
         </SettingRow>
-        <SettingRow
-          name="Confirmar al cerrar cambios"
-          note="Advertir si un documento tiene modificaciones sin guardar."
-        >
-          {toggle("confirmClose", "Confirmar al cerrar cambios")}
-        </SettingRow>
+        {rows("files")}
         <p className="plumeta-prefs__notebox">
           El espacio de trabajo y los archivos recientes se guardan en la configuración del sistema de Plumeta. Tus
           documentos siguen en tu disco: nada sale de este equipo.
@@ -201,9 +138,7 @@ export function PreferencesDialog(props: PreferencesDialogProps) {
           title="Exportación"
           intro="Diferenciamos guardar el archivo fuente, descargar una copia y publicar el resultado."
         />
-        <SettingRow name="Tamaño de página" note="Se aplica al diálogo de impresión / Guardar PDF.">
-          {choice("pageSize", "Tamaño de página")}
-        </SettingRow>
+        {rows("export")}
         <SettingRow
           name="Exportar HTML"
           note="Un solo archivo con estilos, código resaltado y diagramas renderizados."
@@ -308,7 +243,7 @@ function SectionIntro({ title, intro }: { title: string; intro: string }) {
 
 interface ChoiceProps {
   readonly title: string;
-  readonly options: readonly Option[];
+  readonly options: readonly { readonly value: string; readonly label: string }[];
   readonly value: string;
   readonly onChoose: (value: string) => void;
 }

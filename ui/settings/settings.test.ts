@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
   DEFAULT_SETTINGS,
+  SETTING_DESCRIPTORS,
   SETTINGS_KEYS,
   SETTINGS_STORAGE_KEY,
   THEME_STORAGE_KEY,
@@ -14,8 +15,11 @@ import {
   updateSettings,
   zoomIn,
   zoomOut,
+  settingsInSection,
   zoomStep,
   type Settings,
+  type SettingsKey,
+  type SettingsSection,
 } from "./settings";
 
 function store(settings: string | null, theme: string | null = null): void {
@@ -324,5 +328,61 @@ describe("effectiveEditorFontSize", () => {
 
   it.each(cases)("%d px at %d%% is %d px", (size, zoom, expected) => {
     expect(effectiveEditorFontSize(size, zoom)).toBe(expected);
+  });
+});
+
+describe("the descriptors", () => {
+  // Each allowed value (both booleans for a switch), stored and read back.
+  const ALLOWED: [SettingsKey, unknown][] = SETTING_DESCRIPTORS.flatMap((d) =>
+    (d.options?.map((option) => option.value) ?? [true, false]).map((value): [SettingsKey, unknown] => [d.key, value]),
+  );
+
+  it.each(ALLOWED)("%s = %j goes to storage and comes back", (key, value) => {
+    updateSettings({ [key]: value });
+    resetSettingsCacheForTests();
+    const read = getSettings();
+    expect(read[key]).toBe(value);
+    // Only that key moved away from its default.
+    for (const other of SETTINGS_KEYS) {
+      if (other !== key) expect(read[other], other).toBe(DEFAULT_SETTINGS[other]);
+    }
+  });
+
+  // Near misses of an allowed value: another type, or a value off the list.
+  const REFUSED: [SettingsKey, unknown][] = SETTING_DESCRIPTORS.flatMap((d): [SettingsKey, unknown][] => {
+    const values = d.options?.map((option) => option.value) ?? [true, false];
+    return [
+      [d.key, String(values[0])],
+      [d.key, typeof values[0] === "number" ? Math.max(...(values as number[])) + 1 : typeof values[0] === "boolean" ? 1 : "otro"],
+      [d.key, null],
+    ];
+  });
+
+  it.each(REFUSED)("%s refuses %j, in an update and in the stored text", (key, value) => {
+    updateSettings({ [key]: value });
+    expect(getSettings()).toBe(getSettings());
+    expect(getSettings()[key]).toBe(DEFAULT_SETTINGS[key]);
+    store(JSON.stringify({ [key]: value }));
+    resetSettingsCacheForTests();
+    expect(getSettings()[key]).toBe(DEFAULT_SETTINGS[key]);
+  });
+
+  it("give every key one descriptor, in record order, with its default among its values", () => {
+    expect(SETTING_DESCRIPTORS.map((d) => d.key)).toEqual(SETTINGS_KEYS);
+    for (const d of SETTING_DESCRIPTORS) {
+      expect(DEFAULT_SETTINGS[d.key], d.key).toBe(d.default);
+      if (d.options === undefined) expect(typeof d.default, d.key).toBe("boolean");
+      else expect(d.options.map((o) => o.value), d.key).toContain(d.default);
+      expect(new Set(d.options?.map((o) => o.label)).size, d.key).toBe(d.options?.length ?? 0);
+    }
+  });
+
+  it.each<[SettingsSection, string[]]>([
+    ["appearance", ["themeMode", "previewFont", "previewFontSize", "zoom", "defaultView"]],
+    ["editor", ["editorFontSize", "tabWidth", "lineNumbers", "wordWrap", "spellcheck"]],
+    ["files", ["confirmClose"]],
+    ["export", ["pageSize"]],
+  ])("place the rows of %s in the dialog's order", (section, keys) => {
+    expect(settingsInSection(section).map((d) => d.key)).toEqual(keys);
   });
 });

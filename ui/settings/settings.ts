@@ -30,68 +30,192 @@ export type SettingsPatch = Partial<Settings> | Readonly<Record<string, unknown>
 export const SETTINGS_STORAGE_KEY = "plumeta-settings";
 export const THEME_STORAGE_KEY = "plumeta-theme";
 
-export const THEME_MODES: readonly ThemeMode[] = Object.freeze(["system", "dark", "light"] as const);
-export const PREVIEW_FONTS: readonly PreviewFont[] = Object.freeze(["sans", "serif"] as const);
-export const VIEW_MODES: readonly ViewMode[] = Object.freeze(["editor", "split", "preview"] as const);
-export const EDITOR_FONT_SIZES: readonly number[] = Object.freeze([12, 13, 14, 15, 16]);
-export const PREVIEW_FONT_SIZES: readonly number[] = Object.freeze([12, 13, 14, 15, 16]);
-export const TAB_WIDTHS: readonly number[] = Object.freeze([2, 4]);
-export const PAGE_SIZES: readonly PageSize[] = Object.freeze(["A4", "letter"] as const);
-/** Ascending; `zoomStep` walks it by index. */
-export const ZOOM_STEPS: readonly number[] = Object.freeze([75, 90, 100, 110, 125, 150, 175, 200]);
+/** The preferences' sections that hold settings, in the dialog's order. */
+export type SettingsSection = "appearance" | "editor" | "files" | "export";
 
-export const DEFAULT_SETTINGS: Settings = Object.freeze({
-  themeMode: "system",
-  previewFont: "sans",
-  previewFontSize: 13,
-  defaultView: "split",
-  editorFontSize: 12,
-  tabWidth: 2,
-  lineNumbers: true,
-  wordWrap: false,
-  spellcheck: false,
-  confirmClose: true,
-  zoom: 100,
-  pageSize: "A4",
-});
+export interface SettingOption<V> {
+  readonly value: V;
+  /** What the drop-down shows for it. */
+  readonly label: string;
+}
+
+/**
+ * One setting, described once: the store takes its default, its allowed
+ * values and its place in the record from here, and the preferences dialog
+ * its row (section, title, note, and a drop-down or a switch).
+ */
+export interface SettingDescriptor<K extends SettingsKey = SettingsKey> {
+  readonly key: K;
+  readonly default: Settings[K];
+  /** The allowed values with their labels; a boolean setting has none and shows a switch. */
+  readonly options?: readonly SettingOption<Settings[K]>[];
+  readonly section: SettingsSection;
+  readonly title: string;
+  /** One sentence under the title; "{command}" stands for that command's shortcut label. */
+  readonly note: string;
+  /** Shown in its section just above this other setting's row, rather than in record order. */
+  readonly shownBefore?: SettingsKey;
+}
+
+const labelled = <V extends number>(values: readonly V[], suffix: string): SettingOption<V>[] =>
+  values.map((value) => ({ value, label: `${value}${suffix}` }));
+
+const FONT_SIZES = [12, 13, 14, 15, 16] as const;
+
+type Descriptors = { readonly [K in SettingsKey]: Omit<SettingDescriptor<K>, "key"> };
+
+// In record order: the order of the stored JSON and of validation.
+const DESCRIPTORS: Descriptors = {
+  themeMode: {
+    default: "system",
+    options: [
+      { value: "system", label: "Automático" },
+      { value: "dark", label: "Oscuro" },
+      { value: "light", label: "Claro" },
+    ],
+    section: "appearance",
+    title: "Tema",
+    note: "Automático sigue el tema del sistema.",
+  },
+  previewFont: {
+    default: "sans",
+    options: [
+      { value: "sans", label: "Sans serif" },
+      { value: "serif", label: "Serif editorial" },
+    ],
+    section: "appearance",
+    title: "Tipografía de lectura",
+    note: "Solo afecta a la vista previa, no al contenido Markdown.",
+  },
+  previewFontSize: {
+    default: 13,
+    options: labelled(FONT_SIZES, " px"),
+    section: "appearance",
+    title: "Tamaño de lectura",
+    note: "Escala todo el texto de lectura, títulos incluidos.",
+  },
+  defaultView: {
+    default: "split",
+    options: [
+      { value: "split", label: "Dividida" },
+      { value: "editor", label: "Solo editor" },
+      { value: "preview", label: "Solo preview" },
+    ],
+    section: "appearance",
+    title: "Vista al abrir",
+    note: "Puedes cambiarla también desde la barra del editor.",
+  },
+  editorFontSize: {
+    default: 12,
+    options: labelled(FONT_SIZES, " px"),
+    section: "editor",
+    title: "Tamaño de letra",
+    note: "Escala del texto fuente en píxeles.",
+  },
+  tabWidth: {
+    default: 2,
+    options: labelled([2, 4], " espacios"),
+    section: "editor",
+    title: "Indentación con Tab",
+    note: "Espacios insertados al pulsar Tab.",
+  },
+  lineNumbers: {
+    default: true,
+    section: "editor",
+    title: "Mostrar números de línea",
+    note: "Gutter de numeración junto al Markdown.",
+  },
+  wordWrap: {
+    default: false,
+    section: "editor",
+    title: "Ajuste de línea",
+    note: "Evita el desplazamiento horizontal en textos largos.",
+  },
+  spellcheck: {
+    default: false,
+    section: "editor",
+    title: "Corrección ortográfica",
+    note: "Utiliza el diccionario instalado en el sistema.",
+  },
+  confirmClose: {
+    default: true,
+    section: "files",
+    title: "Confirmar al cerrar cambios",
+    note: "Advertir si un documento tiene modificaciones sin guardar.",
+  },
+  zoom: {
+    default: 100,
+    // Ascending; `zoomStep` walks it by index.
+    options: labelled([75, 90, 100, 110, 125, 150, 175, 200], "%"),
+    section: "appearance",
+    title: "Zoom de texto",
+    note: "Escala editor y vista previa; {zoom-in} / {zoom-out} / {zoom-reset} cambian el nivel.",
+    shownBefore: "defaultView",
+  },
+  pageSize: {
+    default: "A4",
+    options: [
+      { value: "A4", label: "A4" },
+      { value: "letter", label: "US Letter" },
+    ],
+    section: "export",
+    title: "Tamaño de página",
+    note: "Se aplica al diálogo de impresión / Guardar PDF.",
+  },
+};
+
+/** Every setting's descriptor, in record order. */
+export const SETTING_DESCRIPTORS: readonly SettingDescriptor[] = Object.freeze(
+  (Object.keys(DESCRIPTORS) as SettingsKey[]).map(
+    (key) => Object.freeze({ key, ...DESCRIPTORS[key] }) as SettingDescriptor,
+  ),
+);
+
+export function settingDescriptor<K extends SettingsKey>(key: K): SettingDescriptor<K> {
+  return SETTING_DESCRIPTORS.find((d) => d.key === key) as unknown as SettingDescriptor<K>;
+}
+
+const valuesOf = <K extends SettingsKey>(key: K): readonly Settings[K][] =>
+  Object.freeze((DESCRIPTORS[key].options ?? []).map((option) => option.value));
+
+/** A section's settings in the order of its rows. */
+export function settingsInSection(section: SettingsSection): readonly SettingDescriptor[] {
+  const rows = SETTING_DESCRIPTORS.filter((d) => d.section === section && d.shownBefore === undefined);
+  for (const moved of SETTING_DESCRIPTORS.filter((d) => d.section === section && d.shownBefore !== undefined)) {
+    const at = rows.findIndex((d) => d.key === moved.shownBefore);
+    rows.splice(at < 0 ? rows.length : at, 0, moved);
+  }
+  return rows;
+}
+
+export const THEME_MODES: readonly ThemeMode[] = valuesOf("themeMode");
+export const PREVIEW_FONTS: readonly PreviewFont[] = valuesOf("previewFont");
+export const VIEW_MODES: readonly ViewMode[] = Object.freeze(["editor", "split", "preview"] as const);
+export const EDITOR_FONT_SIZES: readonly number[] = valuesOf("editorFontSize");
+export const PREVIEW_FONT_SIZES: readonly number[] = valuesOf("previewFontSize");
+export const TAB_WIDTHS: readonly number[] = valuesOf("tabWidth");
+export const PAGE_SIZES: readonly PageSize[] = valuesOf("pageSize");
+/** Ascending; `zoomStep` walks it by index. */
+export const ZOOM_STEPS: readonly number[] = valuesOf("zoom");
+
+export const DEFAULT_SETTINGS: Settings = Object.freeze(
+  Object.fromEntries(SETTING_DESCRIPTORS.map((d) => [d.key, d.default])),
+) as unknown as Settings;
 
 /** The keys in record order: the order of the stored JSON and of validation. */
-export const SETTINGS_KEYS: readonly SettingsKey[] = Object.freeze([
-  "themeMode",
-  "previewFont",
-  "previewFontSize",
-  "defaultView",
-  "editorFontSize",
-  "tabWidth",
-  "lineNumbers",
-  "wordWrap",
-  "spellcheck",
-  "confirmClose",
-  "zoom",
-  "pageSize",
-] as const);
+export const SETTINGS_KEYS: readonly SettingsKey[] = Object.freeze(SETTING_DESCRIPTORS.map((d) => d.key));
 
-const oneOf =
-  (allowed: readonly unknown[]) =>
-  (value: unknown): boolean =>
-    allowed.some((candidate) => candidate === value);
 const isBoolean = (value: unknown): boolean => typeof value === "boolean";
 
 /** One strict validator per key: same type and value, no conversion. */
-export const SETTINGS_VALIDATORS: Readonly<Record<SettingsKey, (value: unknown) => boolean>> = Object.freeze({
-  themeMode: oneOf(THEME_MODES),
-  previewFont: oneOf(PREVIEW_FONTS),
-  previewFontSize: oneOf(PREVIEW_FONT_SIZES),
-  defaultView: oneOf(VIEW_MODES),
-  editorFontSize: oneOf(EDITOR_FONT_SIZES),
-  tabWidth: oneOf(TAB_WIDTHS),
-  lineNumbers: isBoolean,
-  wordWrap: isBoolean,
-  spellcheck: isBoolean,
-  confirmClose: isBoolean,
-  zoom: oneOf(ZOOM_STEPS),
-  pageSize: oneOf(PAGE_SIZES),
-});
+export const SETTINGS_VALIDATORS: Readonly<Record<SettingsKey, (value: unknown) => boolean>> = Object.freeze(
+  Object.fromEntries(
+    SETTING_DESCRIPTORS.map((d) => {
+      const allowed = d.options?.map((option) => option.value as unknown);
+      return [d.key, allowed === undefined ? isBoolean : (value: unknown) => allowed.some((v) => v === value)];
+    }),
+  ) as Record<SettingsKey, (value: unknown) => boolean>,
+);
 
 export function isValidSetting<K extends SettingsKey>(key: K, value: unknown): value is Settings[K] {
   return SETTINGS_VALIDATORS[key](value);
