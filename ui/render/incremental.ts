@@ -6,7 +6,9 @@
 // parsed again.
 import type MarkdownIt from "markdown-it";
 import type Token from "markdown-it/lib/token.mjs";
-import { createMarkdownParser, fillPlainCode, type FenceRecord } from "./markdown";
+import { WHOLE_DOCUMENT_MARKS } from "./extensions";
+import type { RegionEnv } from "./extensions/frontMatter";
+import { createMarkdownParser, fillPlainCode, type FenceRecord, type RenderOptions } from "./markdown";
 
 /** The rendering of one top-level block. Never changed once built. */
 export interface RenderedBlock {
@@ -52,6 +54,14 @@ function hasShiftingCharacters(text: string, from: number, to: number): boolean 
 }
 
 const isBlankLine = (line: string): boolean => /^[ \t]*$/.test(line);
+
+/** Whether a text holds a mark whose block changes others far away. */
+const holdsWholeDocumentMark = (text: string): boolean => WHOLE_DOCUMENT_MARKS.some((mark) => text.includes(mark));
+
+// A document opening with this line may begin with front matter, which a
+// closing line anywhere below can make or unmake.
+const FRONT_MATTER_OPEN = /^---[ \t]*(?:\n|$)/;
+const FRONT_MATTER_CLOSE = /^(?:---|\.\.\.)[ \t]*$/m;
 
 function lineStartsOf(text: string, from: number, to: number, out: number[]): void {
   let at = text.indexOf("\n", from);
@@ -184,7 +194,9 @@ class ShiftedList {
  */
 export class IncrementalRenderer {
   private readonly fences: FenceRecord[] = [];
-  private readonly md: MarkdownIt = createMarkdownParser(this.fences);
+  private readonly md: MarkdownIt;
+  /** The footnotes listed at the end of the document, if any; no lines of its own. */
+  private notes: RenderedBlock | null = null;
   private text = "";
   /** Where each line of the text starts. */
   private readonly lineStarts = new ShiftedList();
@@ -195,6 +207,10 @@ export class IncrementalRenderer {
   private rendering: BlockRendering = { text: "", blocks: [], full: true };
   /** Whether the text holds line ends the parser normalises, or NUL characters. */
   private shifted = false;
+
+  constructor(options: RenderOptions = {}) {
+    this.md = createMarkdownParser(this.fences, options);
+  }
 
   /** The rendering of `text`, reusing what it can of the previous one. */
   update(input: string | null | undefined): BlockRendering {
@@ -212,8 +228,9 @@ export class IncrementalRenderer {
     tokens: Token[],
     env: object,
     lineOffset: number,
-  ): { blocks: RenderedBlock[]; lines: number[]; kinds: Kind[] } {
+  ): { blocks: RenderedBlock[]; lines: number[]; kinds: Kind[]; notes: RenderedBlock | null } {
     const blocks: RenderedBlock[] = [];
+    let notes: RenderedBlock | null = null;
     const lines: number[] = [];
     const kinds: Kind[] = [];
     const options = this.md.options;
@@ -228,6 +245,12 @@ export class IncrementalRenderer {
       const raw = this.md.renderer.render(tokens.slice(i, end), options, env);
       const fences = this.fences.slice();
       const html = fences.length === 0 ? raw : fillPlainCode({ html: raw, fences });
+      i = end;
+      // The footnotes come last, gathered from all over the document.
+      if (first.type === "footnote_block_open") {
+        notes = { raw, fences, html };
+        continue;
+      }
       const map = first.map ?? [0, 0];
       const type = first.type;
       lines.push(map[0] + lineOffset, map[1] + lineOffset);
@@ -235,18 +258,19 @@ export class IncrementalRenderer {
         type === "bullet_list_open" || type === "ordered_list_open" || type === "code_block" ? Kind.Open : Kind.Closed,
       );
       blocks.push({ raw, fences, html });
-      i = end;
     }
-    return { blocks, lines, kinds };
+    return { blocks, lines, kinds, notes };
   }
 
   private renderAll(text: string): void {
     this.shifted = hasShiftingCharacters(text, 0, text.length);
     const env: { references?: Record<string, unknown> } = {};
     const tokens = this.md.parse(text, env);
-    const { blocks, lines, kinds } = this.blocksOf(tokens, env, 0);
+    const { blocks, lines, kinds, notes } = this.blocksOf(tokens, env, 0);
     this.blockLines.reset(lines);
     this.kinds = kinds;
+    this.notes = notes;
+    if (notes !== null) blocks.push(notes);
     this.references = env.references;
     const starts = [0];
     lineStartsOf(text, 0, text.length, starts);
@@ -272,6 +296,7 @@ export class IncrementalRenderer {
     const delta = text.length - old.length;
     const starts = this.lineStarts;
     const blockLines = this.blockLines;
+    // The blocks with lines; the footnotes, if any, follow them.
     const count = this.kinds.length;
     if (count === 0) return false;
     const kinds = this.kinds;
@@ -307,15 +332,26 @@ export class IncrementalRenderer {
       if (oldToChar - fromChar > old.length * MAX_REGION_SHARE && old.length > 4096) return false;
       const newToChar = oldToChar + delta;
       const region = text.slice(fromChar, newToChar);
-      // Link reference definitions change other blocks' links.
-      if (region.includes("]:") || old.slice(fromChar, oldToChar).includes("]:")) return false;
+      const oldRegion = old.slice(fromChar, oldToChar);
+      // Link reference and footnote definitions, and footnote references,
+      // change other blocks.
+      if (holdsWholeDocumentMark(region) || holdsWholeDocumentMark(oldRegion)) return false;
+      if (
+        fromChar > 0 &&
+        (FRONT_MATTER_OPEN.test(text) || FRONT_MATTER_OPEN.test(old)) &&
+        (FRONT_MATTER_CLOSE.test(region) || FRONT_MATTER_CLOSE.test(oldRegion))
+      ) {
+        return false;
+      }
 
-      const env: { references?: Record<string, unknown> } = {
+      const env: { references?: Record<string, unknown> } & RegionEnv = {
         references: this.references ? { ...this.references } : undefined,
+        plumetaOffset: fromChar,
       };
       const tokens = this.md.parse(region, env);
       const regionLines = region.length === 0 ? 0 : countLines(region);
       const parsed = this.blocksOf(tokens, env, startLine);
+      if (parsed.notes !== null) return false;
       const lastKind = parsed.kinds[parsed.kinds.length - 1];
       const runsOn =
         next < count &&

@@ -81,9 +81,10 @@ export const golden: Array<[string, string | null | undefined, string]> = [
   ],
   ["no typographer", "\"quotes\" -- 'single' ...", "<p>&quot;quotes&quot; -- 'single' ...</p>\n"],
   [
-    "front matter is not recognised",
+    "front matter is shown as a table",
     "---\ntitle: x\n---\nbody",
-    "<hr>\n<h2>title: x</h2>\n<p>body</p>\n",
+    '<div class="plumeta-front-matter" role="region" aria-label="Metadatos del documento"><table><tbody>' +
+      '<tr><th scope="row">title</th><td>x</td></tr></tbody></table></div>\n<p>body</p>\n',
   ],
   [
     "linkify, e-mail, script scheme",
@@ -113,7 +114,11 @@ export const golden: Array<[string, string | null | undefined, string]> = [
       "<tbody>\n<tr>\n<td>1</td>\n<td style=\"text-align:right\">2</td>\n</tr>\n</tbody>\n</table></div>\n",
   ],
   ["headings have no ids", "# One\n\nTwo\n===", "<h1>One</h1>\n<h1>Two</h1>\n"],
-  ["no footnotes, emoji or math", "a[^1] :smile: $x$\n\nTerm\n: def", "<p>a[^1] :smile: $x$</p>\n<p>Term\n: def</p>\n"],
+  [
+    "no emoji or definition lists; a footnote without definition and a lone dollar stay text",
+    "a[^1] :smile: $x\n\nTerm\n: def",
+    "<p>a[^1] :smile: $x</p>\n<p>Term\n: def</p>\n",
+  ],
 ];
 
 /** A document exercising every construct of the dialect. */

@@ -1,10 +1,17 @@
 // Markdown to HTML: the program's dialect (CommonMark + GFM tables,
-// strikethrough, linkify and task lists), with code blocks taken out into a
-// side list and left behind as placeholders, and Mermaid fences emitted as
+// strikethrough, linkify and task lists, and the extensions of ./extensions:
+// front matter, footnotes, math and alerts), with code blocks taken out into
+// a side list and left behind as placeholders, and Mermaid fences emitted as
 // diagram figures.
 import MarkdownIt from "markdown-it";
 import taskLists from "markdown-it-task-lists";
+import { escapeHtml } from "./escape";
+import { useExtensions, type RenderOptions } from "./extensions";
+import { renderMathBlock } from "./extensions/math";
 import { useOnePassTaskLists } from "./taskListRule";
+
+export { escapeHtml };
+export type { RenderOptions };
 
 /** One code block taken out of the rendered HTML. */
 export interface FenceRecord {
@@ -25,14 +32,6 @@ export const CODE_PLACEHOLDER = /<!--plumeta:code:(\d+)-->/g;
 const codePlaceholder = (index: number): string => `<!--plumeta:code:${index}-->`;
 
 const EXTERNAL_HREF = /^https?:\/\//i;
-
-export function escapeHtml(text: string): string {
-  return text
-    .replace(/&/g, "&amp;")
-    .replace(/</g, "&lt;")
-    .replace(/>/g, "&gt;")
-    .replace(/"/g, "&quot;");
-}
 
 /** The language word of a fence's info string, as the parser stored it. */
 function languageWord(info: string): string {
@@ -96,7 +95,7 @@ function gateLinkDetection(md: MarkdownIt): void {
  * A parser with the program's options and output rules. Every non-diagram
  * code block it renders is appended to `fences`.
  */
-export function createMarkdownParser(fences: FenceRecord[]): MarkdownIt {
+export function createMarkdownParser(fences: FenceRecord[], options: RenderOptions = {}): MarkdownIt {
   const md = new MarkdownIt("default", {
     html: false,
     linkify: true,
@@ -106,6 +105,7 @@ export function createMarkdownParser(fences: FenceRecord[]): MarkdownIt {
   md.use(taskLists, { enabled: false, label: false, labelAfter: false });
   useOnePassTaskLists(md);
   gateLinkDetection(md);
+  useExtensions(md, options);
 
   const rules = md.renderer.rules;
 
@@ -113,6 +113,7 @@ export function createMarkdownParser(fences: FenceRecord[]): MarkdownIt {
     const token = tokens[idx]!;
     const lang = languageWord(token.info);
     if (lang === "mermaid") return renderDiagramFigure(token.content);
+    if (lang === "math") return renderMathBlock(token.content, options.math ?? "katex");
     fences.push({ lang, code: token.content });
     return codePlaceholder(fences.length - 1);
   };
@@ -142,9 +143,9 @@ export function createMarkdownParser(fences: FenceRecord[]): MarkdownIt {
   return md;
 }
 
-export function renderMarkdown(markdown: string | null | undefined): RenderResult {
+export function renderMarkdown(markdown: string | null | undefined, options?: RenderOptions): RenderResult {
   const fences: FenceRecord[] = [];
-  const html = createMarkdownParser(fences).render(markdown ?? "");
+  const html = createMarkdownParser(fences, options).render(markdown ?? "");
   return { html, fences };
 }
 
@@ -159,6 +160,6 @@ export function fillPlainCode({ html, fences }: RenderResult): string {
 }
 
 /** The complete rendering with plain, escaped code blocks. */
-export function renderStaticHtml(markdown: string | null | undefined): string {
-  return fillPlainCode(renderMarkdown(markdown));
+export function renderStaticHtml(markdown: string | null | undefined, options?: RenderOptions): string {
+  return fillPlainCode(renderMarkdown(markdown, options));
 }

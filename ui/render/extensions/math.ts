@@ -1,0 +1,89 @@
+// Math: inline `$…$`, display `$$…$$` and ```math fences, typeset with KaTeX.
+// Which dollar signs delimit math follows GitHub: a dollar sign opens only
+// when no letter or digit stands before it and closes only when none follows,
+// so "$5 y $10" stays text. A formula KaTeX cannot read shows its source in
+// the error colour, with the reason as its tooltip.
+import katex from "katex";
+import mathSyntax from "@vscode/markdown-it-katex";
+import type MarkdownIt from "markdown-it";
+import { escapeHtml } from "../escape";
+
+/** How formulas are written: typeset, or as TeX for a document converter. */
+export type MathOutput = "katex" | "tex";
+
+const KATEX_OPTIONS = {
+  throwOnError: true,
+  output: "htmlAndMathml",
+  // No \href, \url, \includegraphics or \html… commands: nothing typed in a
+  // formula may link, load or add markup.
+  trust: false,
+  strict: "ignore",
+  // Bounds what a hostile formula can cost: sizes in em, macro expansions.
+  maxSize: 50,
+  maxExpand: 1000,
+} as const;
+
+// Typesetting costs far more than parsing, and the preview renders the same
+// formulas again on every change of their block: the results are kept.
+const CACHE_LIMIT = 4000;
+const cache = new Map<string, string>();
+
+function typeset(source: string, display: boolean): string {
+  const key = (display ? "D" : "I") + source;
+  const known = cache.get(key);
+  if (known !== undefined) return known;
+  let html: string;
+  try {
+    html = katex.renderToString(source, { ...KATEX_OPTIONS, displayMode: display });
+  } catch (error) {
+    const reason = error instanceof Error ? error.message : String(error);
+    const delimiter = display ? "$$" : "$";
+    html =
+      `<span class="plumeta-math-error" title="${escapeHtml(reason)}">` +
+      escapeHtml(delimiter + source + delimiter) +
+      "</span>";
+  }
+  if (cache.size >= CACHE_LIMIT) cache.delete(cache.keys().next().value!);
+  cache.set(key, html);
+  return html;
+}
+
+/** The HTML of one formula, inline or on its own line. */
+export function renderFormula(source: string, display: boolean, output: MathOutput): string {
+  if (output === "tex") {
+    // Read as an equation by pandoc's HTML reader.
+    return display
+      ? `<span class="math display">\\[${escapeHtml(source)}\\]</span>`
+      : `<span class="math inline">\\(${escapeHtml(source)}\\)</span>`;
+  }
+  return typeset(source, display);
+}
+
+/** A formula standing as a block of its own. */
+export function renderMathBlock(source: string, output: MathOutput): string {
+  return `<div class="plumeta-math">${renderFormula(source.trim(), true, output)}</div>\n`;
+}
+
+export function useMath(md: MarkdownIt, output: MathOutput): void {
+  md.use(mathSyntax);
+  const rules = md.renderer.rules;
+  rules.math_inline = (tokens, idx) => {
+    const content = tokens[idx]!.content;
+    // $`…`$ holds a formula written between backticks.
+    const ticked = content.length > 2 && content.startsWith("`") && content.endsWith("`");
+    return renderFormula(ticked ? content.slice(1, -1) : content, false, output);
+  };
+  // $$…$$ inside a paragraph comes as a token without lines: it is shown on
+  // a line of its own, within the paragraph.
+  rules.math_block = (tokens, idx) => {
+    const token = tokens[idx]!;
+    return token.map === null
+      ? renderFormula(token.content.trim(), true, output)
+      : renderMathBlock(token.content, output);
+  };
+}
+
+/** Whether rendered HTML holds a typeset formula. */
+export function hasMath(html: string): boolean {
+  return html.includes('class="katex');
+}
