@@ -23,6 +23,11 @@ const TRICKY = [
   "```mermaid\ngraph TD\nA-->B\n```\n\n```\nplain\n```\n\n```MERMAID x\n\n```\n",
   "line\r\nwith\r\nCRLF\r\n\r\n- x\r\n",
   "   \n\t\n \n# after blanks\n\n\n",
+  // Front matter, footnotes, math and alerts.
+  "---\ntitle: x\ntags: [a]\n---\n# Doc\n\ntext\n\n---\n\nmore\n",
+  "Texto[^1] y[^n].\n\n[^1]: Uno\n    sigue\n\n[^n]: Dos\n\nfin [^1]\n\n## Cola\n",
+  "Sea $x^2$ y $5 y $10.\n\n$$\na\\over b\n$$\n\n```math\nx\n```\n\ntexto $$x$$ y $\\frac{1}{$\n",
+  "> [!NOTE]\n> nota\n\n> [!WARNING]\n> cuidado\n>\n> más\n\n- > [!TIP]\n  > no\n\n> [!CAUTION]\n",
 ];
 
 const GOLDEN = golden.map(([, markdown]) => markdown ?? "").filter((text) => text !== "");
@@ -40,6 +45,8 @@ const PIECES = [
   "```", "```js\n", "```\n", "~~~", "```mermaid\ngraph TD\nA-->B\n```\n", "===", "---", "***",
   "| a | b |\n|---|---|\n| 1 | 2 |\n", "|", "[foo]: /url\n", "[foo]", "]:", "[", "- [ ] ", "[x] ",
   "**", "_", "`", "~~", "www.x.org", "<div>", "\\", "\r\n", "\0", "é", "😀",
+  "$", "$$", "$x^2$", "$$\n", "```math\n", "\\frac{", "[^1]", "[^2]", "[^1]: nota\n", "^", "> [!NOTE]\n",
+  "[!TIP]", "---\n", "title: x\n", "...",
 ];
 
 type Edit =
@@ -130,6 +137,10 @@ describe("incremental rendering", () => {
     ["adding a reference definition", (t) => t.replace("> cita 30\n", "> cita 30\n\n[x]: /y\n"), false],
     ["editing the reference definition", (t) => t.replace("[ref]: /r", "[ref]: /s"), false],
     ["line endings of another system", (t) => t.replace("párrafo 30", "párrafo\r\n30"), false],
+    ["typing a formula", (t) => t.replace("párrafo 30 con", "párrafo 30 $x^2$ con"), true],
+    ["an alert", (t) => t.replace("> cita 30\n", "> [!NOTE]\n> cita 30\n"), true],
+    ["a footnote reference far from its note", (t) => t.replace("párrafo 30 con", "párrafo 30[^n] con") + "\n[^n]: nota\n", false],
+    ["front matter put on top", (t) => "---\ntitle: x\n---\n" + t, false],
   ];
 
   it.each(cases)("%s", (_name, edit, local) => {

@@ -7,7 +7,7 @@
 import type MarkdownIt from "markdown-it";
 import type Token from "markdown-it/lib/token.mjs";
 import { WHOLE_DOCUMENT_MARKS } from "./extensions";
-import type { RegionEnv } from "./extensions/frontMatter";
+import { frontMatterEnd, type RegionEnv } from "./extensions/frontMatter";
 import { createMarkdownParser, fillPlainCode, type FenceRecord, type RenderOptions } from "./markdown";
 
 /** The rendering of one top-level block. Never changed once built. */
@@ -58,10 +58,6 @@ const isBlankLine = (line: string): boolean => /^[ \t]*$/.test(line);
 /** Whether a text holds a mark whose block changes others far away. */
 const holdsWholeDocumentMark = (text: string): boolean => WHOLE_DOCUMENT_MARKS.some((mark) => text.includes(mark));
 
-// A document opening with this line may begin with front matter, which a
-// closing line anywhere below can make or unmake.
-const FRONT_MATTER_OPEN = /^---[ \t]*(?:\n|$)/;
-const FRONT_MATTER_CLOSE = /^(?:---|\.\.\.)[ \t]*$/m;
 
 function lineStartsOf(text: string, from: number, to: number, out: number[]): void {
   let at = text.indexOf("\n", from);
@@ -205,6 +201,8 @@ export class IncrementalRenderer {
   private kinds: Kind[] = [];
   private references: Record<string, unknown> | undefined;
   private rendering: BlockRendering = { text: "", blocks: [], full: true };
+  /** Where the text's front matter ends, or -1. */
+  private frontMatter = -1;
   /** Whether the text holds line ends the parser normalises, or NUL characters. */
   private shifted = false;
 
@@ -264,6 +262,7 @@ export class IncrementalRenderer {
 
   private renderAll(text: string): void {
     this.shifted = hasShiftingCharacters(text, 0, text.length);
+    this.frontMatter = frontMatterEnd(text);
     const env: { references?: Record<string, unknown> } = {};
     const tokens = this.md.parse(text, env);
     const { blocks, lines, kinds, notes } = this.blocksOf(tokens, env, 0);
@@ -293,6 +292,11 @@ export class IncrementalRenderer {
     const oldEnd = old.length - suffix;
     const newEnd = text.length - suffix;
     if (hasShiftingCharacters(text, prefix, newEnd)) return false;
+    // Front matter, only ever at the start, reaches down to its first closing
+    // line: an edit up to there may make, unmake or move it.
+    const frontMatter = frontMatterEnd(text);
+    if (Math.max(frontMatter, this.frontMatter) >= prefix) return false;
+    this.frontMatter = frontMatter;
     const delta = text.length - old.length;
     const starts = this.lineStarts;
     const blockLines = this.blockLines;
@@ -336,13 +340,6 @@ export class IncrementalRenderer {
       // Link reference and footnote definitions, and footnote references,
       // change other blocks.
       if (holdsWholeDocumentMark(region) || holdsWholeDocumentMark(oldRegion)) return false;
-      if (
-        fromChar > 0 &&
-        (FRONT_MATTER_OPEN.test(text) || FRONT_MATTER_OPEN.test(old)) &&
-        (FRONT_MATTER_CLOSE.test(region) || FRONT_MATTER_CLOSE.test(oldRegion))
-      ) {
-        return false;
-      }
 
       const env: { references?: Record<string, unknown> } & RegionEnv = {
         references: this.references ? { ...this.references } : undefined,

@@ -18,6 +18,16 @@ export interface RegionEnv {
 
 const OPEN = /^---[ \t]*$/;
 const CLOSE = /^(?:---|\.\.\.)[ \t]*$/;
+const CLOSE_LINE = /^(?:---|\.\.\.)[ \t]*$/gm;
+
+/** Where the front matter of a text ends (after its closing line), or -1 without one. */
+export function frontMatterEnd(text: string): number {
+  const first = text.indexOf("\n");
+  if (first === -1 || !OPEN.test(text.slice(0, first))) return -1;
+  CLOSE_LINE.lastIndex = first + 1;
+  const close = CLOSE_LINE.exec(text);
+  return close === null ? -1 : close.index + close[0].length;
+}
 
 function lineOf(state: StateBlock, line: number): string {
   return state.src.slice(state.bMarks[line]! + state.tShift[line]!, state.eMarks[line]!);
