@@ -18,5 +18,7 @@ export default defineConfig({
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**", "dist/**"],
     setupFiles: ["./test-setup.ts"],
+    // Stylesheets that the exported document reads as text.
+    css: { include: [/katex\.min\.css/, /extensions\.css/] },
   },
 });

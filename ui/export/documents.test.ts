@@ -209,3 +209,40 @@ describe("escapeTitle", () => {
     expect(escapeTitle(title)).toBe(expected);
   });
 });
+
+describe("extensions in the exported documents", () => {
+  const DOC = "---\nautor: Ana\n---\n# Informe\n\nVer [el inicio](#informe) y $x^2$[^1].\n\n> [!NOTE]\n> Ojo\n\n[^1]: Fuente.";
+
+  it("carries the extensions' rendering, their styles and only the font faces the formulas use", async () => {
+    const html = await buildStandaloneHtml(DOC, { theme: "dark", title: "x" });
+    for (const part of [
+      '<div class="plumeta-front-matter"',
+      '<h1 id="informe">Informe</h1>',
+      '<div class="markdown-alert markdown-alert-note">',
+      '<section class="footnotes" data-footnotes>',
+      '<span class="katex">',
+      ".plumeta-readable .markdown-alert {",
+      "--plumeta-alert-note: #4493f8;",
+    ]) {
+      expect(html).toContain(part);
+    }
+    const faces = [...html.matchAll(/@font-face\{[^}]*?font-family:(\w+);font-style:(\w+)/g)].map((m) => `${m[1]} ${m[2]}`);
+    expect(faces.sort()).toEqual(["KaTeX_Main normal", "KaTeX_Math italic"]);
+    const urls = [...html.matchAll(/url\(([^)]*)\)/g)].map((m) => m[1]!.slice(0, 24));
+    expect(new Set(urls)).toEqual(new Set(["data:font/woff2;base64,d"]));
+    expect(html).not.toMatch(/<script|<link|@import/i);
+  });
+
+  it("hides the front matter when asked, and adds no styles for a document without extensions", async () => {
+    const html = await buildStandaloneHtml("---\nautor: Ana\n---\n# T", { theme: "light", title: "x", frontMatter: "hidden" });
+    expect(html).not.toContain("plumeta-front-matter");
+    expect(html.match(/<style>/g)).toHaveLength(1);
+  });
+
+  it("gives the converter formulas as MathML, which pandoc reads as equations", () => {
+    const html = buildOfficeHtml("Sea $x^2$.\n\n$$\n\\frac{1}{2}\n$$", "t");
+    expect(html).toContain('<p>Sea <span class="katex"><math xmlns="http://www.w3.org/1998/Math/MathML"><semantics>');
+    expect(html).toContain('<math xmlns="http://www.w3.org/1998/Math/MathML" display="block">');
+    expect(html).not.toContain("katex-html");
+  });
+});

@@ -2,13 +2,19 @@
 // document (embedded stylesheet, highlighted code, print rules) and the bare
 // document handed to the Office converter. Neither has scripts or links to
 // any resource of the application.
-import { renderHighlightedHtml, renderStaticHtml, type ResolvedTheme } from "../render";
+import { renderHighlightedHtml, renderStaticHtml, type FrontMatterDisplay, type ResolvedTheme } from "../render";
+import { extensionExportStyles } from "../render/extensions/exportStyles";
+import { withHeadingIds } from "../render/extensions/headingAnchors";
 import { buildExportStyles, EXPORT_PALETTES, pageSizeValue } from "./styles";
 
 export interface StandaloneOptions {
   theme: ResolvedTheme;
   title: string;
   pageSize?: string;
+  /** How the front matter shows: as a table (the default) or not at all. */
+  frontMatter?: FrontMatterDisplay;
+  /** Rules for the extensions' output, after the stylesheet; none when empty. */
+  extraStyles?: string;
 }
 
 const PENDING_NOTE = '<span class="plumeta-diagram__pending">Generando diagrama…</span>';
@@ -70,6 +76,7 @@ export function standaloneDocument(body: string, options: StandaloneOptions): st
     `<meta name="color-scheme" content="${scheme}">`,
     `<title>${escapeTitle(options.title)}</title>`,
     `<style>\n${buildExportStyles(options.theme, pageSizeValue(options.pageSize))}\n</style>`,
+    ...(options.extraStyles ? [`<style>\n${options.extraStyles}\n</style>`] : []),
     "</head>",
     "<body>",
     '<article class="plumeta-readable">',
@@ -83,11 +90,22 @@ export async function buildStandaloneHtml(
   markdown: string | null | undefined,
   options: StandaloneOptions,
 ): Promise<string> {
-  const body = await renderHighlightedHtml(markdown ?? "", { theme: options.theme });
-  return standaloneDocument(body, options);
+  const rendered = await renderHighlightedHtml(markdown ?? "", {
+    theme: options.theme,
+    render: { frontMatter: options.frontMatter },
+  });
+  // Headings carry their anchors in the tags: the document has no scripts.
+  const body = withHeadingIds(rendered);
+  const extraStyles = await extensionExportStyles(body, options.theme);
+  return standaloneDocument(body, { ...options, extraStyles });
 }
 
-export function buildOfficeHtml(markdown: string | null | undefined, title: string): string {
+/** Formulas go to the converter as MathML, which pandoc turns into equations. */
+export function buildOfficeHtml(
+  markdown: string | null | undefined,
+  title: string,
+  frontMatter?: FrontMatterDisplay,
+): string {
   return (
     [
       "<!doctype html>",
@@ -97,7 +115,7 @@ export function buildOfficeHtml(markdown: string | null | undefined, title: stri
       `<title>${escapeTitle(title)}</title>`,
       "</head>",
       "<body>",
-      stripDiagramPending(renderStaticHtml(markdown ?? "")),
+      stripDiagramPending(renderStaticHtml(markdown ?? "", { math: "mathml", frontMatter })),
       "</body>",
       "</html>",
     ].join("\n") + "\n"

@@ -4,13 +4,19 @@ import { DIAGRAM_SELECTOR, diagramDone } from "./diagramState";
 import { highlightRenderResult, type ResolvedTheme } from "./highlight";
 import { ArticleBlocks } from "./articleBlocks";
 import { IncrementalRenderer, type RenderedBlock } from "./incremental";
+import type { FrontMatterDisplay } from "./extensions";
+import { followFragmentLink } from "./extensions/headingAnchors";
+import { ShownExtras } from "./extensions/shown";
 import "./readable.css";
+import "./extensions/extensions.css";
 
 export interface MarkdownPreviewProps {
   markdown: string;
   theme?: ResolvedTheme;
   className?: string;
   fontSize?: number;
+  /** How the document's front matter shows: as a table (the default) or not at all. */
+  frontMatter?: FrontMatterDisplay;
 }
 
 /** Highlighted HTML of code-bearing blocks, by their static HTML, in one theme. */
@@ -35,11 +41,15 @@ function collectFigures(nodes: readonly ChildNode[], into: Set<Element>): void {
  * the blocks an edit changes are rendered and inserted again; the others keep
  * their nodes, with their highlighted code and drawn diagrams.
  */
-export function MarkdownPreview({ markdown, theme = "dark", className, fontSize }: MarkdownPreviewProps) {
+export function MarkdownPreview({
+  markdown,
+  theme = "dark",
+  className,
+  fontSize,
+  frontMatter = "table",
+}: MarkdownPreviewProps) {
   const articleRef = useRef<HTMLElement>(null);
-  const rendererRef = useRef<IncrementalRenderer | null>(null);
-  rendererRef.current ??= new IncrementalRenderer();
-  const renderer = rendererRef.current;
+  const renderer = useMemo(() => new IncrementalRenderer({ frontMatter }), [frontMatter]);
   const rendering = useMemo(() => renderer.update(markdown), [renderer, markdown]);
   const [highlights, setHighlights] = useState<Highlights | null>(null);
 
@@ -53,6 +63,7 @@ export function MarkdownPreview({ markdown, theme = "dark", className, fontSize 
   }, [rendering, highlights, theme]);
 
   const blocksRef = useRef<ArticleBlocks | null>(null);
+  const extrasRef = useRef(new ShownExtras());
   // Diagram figures that may still need drawing: those inserted since the
   // last run, and those a run left unfinished.
   const waitingFiguresRef = useRef(new Set<Element>());
@@ -61,6 +72,7 @@ export function MarkdownPreview({ markdown, theme = "dark", className, fontSize 
     if (!article) return;
     blocksRef.current ??= new ArticleBlocks(article);
     collectFigures(blocksRef.current.show(shownHtml), waitingFiguresRef.current);
+    extrasRef.current.update(article, rendering.blocks);
   }, [shownHtml]);
   useEffect(() => () => blocksRef.current?.disconnect(), []);
   // Another font size or face may make a box overflow.
@@ -136,6 +148,9 @@ export function MarkdownPreview({ markdown, theme = "dark", className, fontSize 
       ref={articleRef}
       className={className ? `plumeta-readable ${className}` : "plumeta-readable"}
       style={style}
+      onClick={(event) => {
+        if (articleRef.current && followFragmentLink(articleRef.current, event.target)) event.preventDefault();
+      }}
     />
   );
 }

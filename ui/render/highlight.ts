@@ -10,6 +10,7 @@ import {
   renderPlainCode,
   wrapCodeFigure,
   type FenceRecord,
+  type RenderOptions,
   type RenderResult,
 } from "./markdown";
 
@@ -175,7 +176,7 @@ export async function highlightRenderResult({ html, fences }: RenderResult, them
 /** The complete rendering with every code block highlighted in `theme`. */
 export async function renderHighlightedHtml(
   markdown: string | null | undefined,
-  options: { theme: ResolvedTheme },
+  options: { theme: ResolvedTheme; render?: RenderOptions },
 ): Promise<string> {
-  return highlightRenderResult(renderMarkdown(markdown), options.theme);
+  return highlightRenderResult(renderMarkdown(markdown, options.render), options.theme);
 }

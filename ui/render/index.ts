@@ -9,8 +9,10 @@ export {
   renderStaticHtml,
   wrapCodeFigure,
   type FenceRecord,
+  type RenderOptions,
   type RenderResult,
 } from "./markdown";
+export type { FrontMatterDisplay } from "./extensions";
 export {
   adoptHighlightedPre,
   getHighlighter,

@@ -102,11 +102,10 @@ describe("extension golden output", () => {
     expect(renderStaticHtml("---\ntitle: x\n---\n\n---\n", { frontMatter: "hidden" })).toBe("<hr>\n");
   });
 
-  it("writes formulas as TeX for a document converter", () => {
-    expect(renderStaticHtml("$a<b$\n\n$$\nx\n$$\n\n```math\ny\n```", { math: "tex" })).toBe(
-      '<p><span class="math inline">\\(a&lt;b\\)</span></p>\n' +
-        '<div class="plumeta-math"><span class="math display">\\[x\\]</span></div>\n' +
-        '<div class="plumeta-math"><span class="math display">\\[y\\]</span></div>\n',
+  it("writes formulas as MathML alone for a document converter", () => {
+    const M = (tex: string, display = false) => katex.renderToString(tex, { output: "mathml", displayMode: display });
+    expect(renderStaticHtml("$a<b$\n\n$$\nx\n$$\n\n```math\ny\n```", { math: "mathml" })).toBe(
+      `<p>${M("a<b")}</p>\n<div class="plumeta-math">${M("x", true)}</div>\n<div class="plumeta-math">${M("y", true)}</div>\n`,
     );
   });
 });
@@ -162,10 +161,12 @@ describe("heading anchors", () => {
     ]);
   });
 
-  it("writes the ids into the headings' tags, leaving everything else", () => {
+  it("writes the ids into the headings' tags of a document that links to itself, leaving everything else", () => {
     const html = renderStaticHtml("# A\n\n# A\n\nx[^1]\n\n[^1]: n\n\n```\n<h1>no</h1>\n```");
     const out = withHeadingIds(html);
     expect(out).toBe(html.replace("<h1>A</h1>", '<h1 id="a">A</h1>').replace("<h1>A</h1>", '<h1 id="a-1">A</h1>'));
-    expect(withHeadingIds("<p>x</p>\n")).toBe("<p>x</p>\n");
+    // Without links to places in the document, nothing changes.
+    const unlinked = renderStaticHtml("# A\n\n[a](https://x.org/#a)");
+    expect(withHeadingIds(unlinked)).toBe(unlinked);
   });
 });

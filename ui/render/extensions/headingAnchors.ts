@@ -1,8 +1,9 @@
-// Heading anchors: every heading of the document gets the id GitHub gives it
+// Heading anchors: links "#…" reach the heading whose GitHub id matches
 // (its text in lower case, punctuation dropped, spaces as hyphens, "-1",
-// "-2"… after repeats), so that links "#…" reach it. The ids are set on the
-// shown headings, not written by the renderer: they depend on every heading
-// before, while the preview renders one block at a time.
+// "-2"… after repeats). The renderer writes no ids, as a heading's id depends
+// on every heading before it while the preview renders one block at a time:
+// the preview finds the heading when such a link is followed, and an
+// exported document that holds such links gets the ids written in.
 import GithubSlugger from "github-slugger";
 
 const HEADINGS = "h1, h2, h3, h4, h5, h6";
@@ -40,20 +41,16 @@ export function headingIds(root: ParentNode): Array<[Element, string]> {
   return out;
 }
 
-/** Gives every heading under `root` its anchor id. */
-export function setHeadingIds(root: ParentNode): void {
-  for (const [heading, id] of headingIds(root)) if (heading.id !== id) heading.id = id;
-}
-
 const HEADING_TAG = /<h([1-6])>/g;
 
 /**
  * The HTML with each document heading's anchor id written into its tag, for
- * a document shown without scripts. Only the renderer writes heading tags
- * (raw HTML is shown as text), always without attributes.
+ * a document shown without scripts, when it links to a place in itself.
+ * Only the renderer writes heading tags (raw HTML is shown as text), always
+ * without attributes.
  */
 export function withHeadingIds(html: string): string {
-  if (!/<h[1-6]>/.test(html)) return html;
+  if (!html.includes('href="#') || !/<h[1-6]>/.test(html)) return html;
   const parsed = new DOMParser().parseFromString("<body>" + html, "text/html");
   const ids = headingIds(parsed.body).map(([, id]) => id);
   let next = 0;
@@ -65,7 +62,8 @@ export function withHeadingIds(html: string): string {
 
 /**
  * Follows a click on a link to "#…" inside `root`: scrolls to the element of
- * that id within `root`. Returns whether the click was such a link.
+ * that id within `root`, or else to the heading of that anchor. Returns
+ * whether the click was such a link.
  */
 export function followFragmentLink(root: Element, target: EventTarget | null): boolean {
   if (!(target instanceof Element)) return false;
@@ -77,7 +75,9 @@ export function followFragmentLink(root: Element, target: EventTarget | null): b
   } catch {
     // Kept as written.
   }
-  const found = Array.from(root.querySelectorAll("[id]")).find((element) => element.id === id);
+  const found =
+    Array.from(root.querySelectorAll("[id]")).find((element) => element.id === id) ??
+    headingIds(root).find(([, anchor]) => anchor === id)?.[0];
   found?.scrollIntoView({ block: "start" });
   return true;
 }

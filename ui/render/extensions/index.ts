@@ -17,7 +17,7 @@ export type { MathOutput } from "./math";
 export interface RenderOptions {
   /** The front matter as a table (the default) or hidden. */
   frontMatter?: FrontMatterDisplay;
-  /** Formulas typeset (the default) or as TeX for a document converter. */
+  /** Formulas typeset (the default) or as MathML alone, which pandoc makes equations of. */
   math?: MathOutput;
 }
 

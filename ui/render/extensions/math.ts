@@ -8,12 +8,11 @@ import mathSyntax from "@vscode/markdown-it-katex";
 import type MarkdownIt from "markdown-it";
 import { escapeHtml } from "../escape";
 
-/** How formulas are written: typeset, or as TeX for a document converter. */
-export type MathOutput = "katex" | "tex";
+/** How formulas are written: typeset for a page, or as MathML alone for a document converter. */
+export type MathOutput = "katex" | "mathml";
 
 const KATEX_OPTIONS = {
   throwOnError: true,
-  output: "htmlAndMathml",
   // No \href, \url, \includegraphics or \html… commands: nothing typed in a
   // formula may link, load or add markup.
   trust: false,
@@ -28,13 +27,17 @@ const KATEX_OPTIONS = {
 const CACHE_LIMIT = 4000;
 const cache = new Map<string, string>();
 
-function typeset(source: string, display: boolean): string {
-  const key = (display ? "D" : "I") + source;
+function typeset(source: string, display: boolean, output: MathOutput): string {
+  const key = (display ? "D" : "I") + (output === "katex" ? "K" : "M") + source;
   const known = cache.get(key);
   if (known !== undefined) return known;
   let html: string;
   try {
-    html = katex.renderToString(source, { ...KATEX_OPTIONS, displayMode: display });
+    html = katex.renderToString(source, {
+      ...KATEX_OPTIONS,
+      displayMode: display,
+      output: output === "katex" ? "htmlAndMathml" : "mathml",
+    });
   } catch (error) {
     const reason = error instanceof Error ? error.message : String(error);
     const delimiter = display ? "$$" : "$";
@@ -50,13 +53,7 @@ function typeset(source: string, display: boolean): string {
 
 /** The HTML of one formula, inline or on its own line. */
 export function renderFormula(source: string, display: boolean, output: MathOutput): string {
-  if (output === "tex") {
-    // Read as an equation by pandoc's HTML reader.
-    return display
-      ? `<span class="math display">\\[${escapeHtml(source)}\\]</span>`
-      : `<span class="math inline">\\(${escapeHtml(source)}\\)</span>`;
-  }
-  return typeset(source, display);
+  return typeset(source, display, output);
 }
 
 /** A formula standing as a block of its own. */
