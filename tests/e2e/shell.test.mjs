@@ -191,4 +191,20 @@ describe("application window", () => {
     // Both tabs show the dirty dot.
     assert.equal(await run(`return document.querySelectorAll('.tab[data-shown] .tab__dirty').length;`), 2);
   });
+
+  it("draws the tab row's '+' as a 40-pixel square on the row's bottom line, and the export drop-down 287 pixels wide", async () => {
+    const plus = await box(".tab-row__new");
+    const strip = await box("nav.tab-strip");
+    assert.deepEqual([plus.width, plus.height], [40, 40]);
+    assert.equal(plus.y + plus.height, strip.y + strip.height);
+    await app.session.click(await app.session.find(".export-menu__trigger"));
+    const menu = await waitFor(() => box(".export-menu__content"), { what: "the export drop-down" });
+    assert.equal(menu.width, 287);
+    if (process.env.PLUMETA_SHOTS) {
+      const { writeFileSync: write } = await import("node:fs");
+      write(path.join(process.env.PLUMETA_SHOTS, "shell-tab-row.png"), await app.session.screenshot());
+    }
+    await keys(["\uE00C"]);
+    await waitFor(async () => (await box(".export-menu__content")) === null, { what: "the drop-down to close" });
+  });
 });

@@ -8,6 +8,7 @@ import { displayName } from "../documents/paths";
 import { documentStore } from "../documents/documentStore";
 import type { Document } from "../documents/store";
 import { getEditorGroups } from "../groups/useEditorGroups";
+import { hasHost } from "../host";
 import { diskMarkNote, type DiskMark } from "./disk";
 import { draftsHost } from "./host";
 import { OverwriteDialog } from "./OverwriteDialog";
@@ -62,7 +63,7 @@ export function pageDraftSession(): Promise<DraftSession> {
 }
 
 // Without a host (the UI alone in a browser or under test) there is nothing to keep drafts in.
-const hostPresent = () => typeof window !== "undefined" && !!window.webkit?.messageHandlers?.plumeta;
+const hostPresent = hasHost;
 
 /** Before a save overwrites a file: false when the user kept both versions. */
 export async function confirmSave(docId: string): Promise<boolean> {

@@ -163,6 +163,21 @@ describe("the web view's channel", () => {
     expect(sent).toBe(1);
   });
 
+  it.each<[string, () => void, boolean]>([
+    ["the web view's channel without its handler", () => {}, false],
+    [
+      "the web view's channel with its handler",
+      () => {
+        window.webkit = { messageHandlers: { plumeta: { postMessage: () => Promise.resolve("null") } } };
+      },
+      true,
+    ],
+    ["a transport put in its place", () => standIn(() => null), true],
+  ])("has a host with %s: %s", (_name, arrange, expected) => {
+    arrange();
+    expect(host.hasHost()).toBe(expected);
+  });
+
   it("resolves with the parsed JSON text of a success", async () => {
     window.webkit = {
       messageHandlers: { plumeta: { postMessage: () => Promise.resolve('{"path":"/a","contents":"x\\u0000"}') } },

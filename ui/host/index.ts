@@ -1,13 +1,15 @@
-// Typed client for everything the UI asks of the native host: the eight host
-// commands, the file and message dialogs, the opener, the path service and
-// the host's events. Nothing else in the UI talks to the transport.
+// Typed client for everything the UI asks of the native host: the file,
+// workspace and Office commands, the file and message dialogs, the opener,
+// the path service, the files the program was launched with and the host's
+// events (the drafts' commands build on `invoke` in ui/drafts/host.ts).
+// Nothing else in the UI talks to the transport.
 //
 // Every call returns a promise; a failure rejects with the host's message as
 // a plain string (for example "no se pudo leer notas.md: …").
 
 import { getTransport } from "./transport";
 
-export { setTransport } from "./transport";
+export { hasHost, setTransport } from "./transport";
 export type { HostMessage, Transport } from "./transport";
 
 // --- Records crossing the bridge ------------------------------------------------

@@ -47,8 +47,11 @@ function nestedDeeperThan(value: unknown, limit: number): boolean {
   return false;
 }
 
+const webViewHandler = (): MessageHandler | undefined =>
+  typeof window === "undefined" ? undefined : window.webkit?.messageHandlers?.plumeta;
+
 const webViewTransport: Transport = async (message) => {
-  const handler = typeof window === "undefined" ? undefined : window.webkit?.messageHandlers?.plumeta;
+  const handler = webViewHandler();
   if (!handler) throw "host bridge unavailable";
   if (nestedDeeperThan(message, MAX_REQUEST_DEPTH)) {
     throw `solicitud no válida: tiene más de ${MAX_REQUEST_DEPTH} niveles de anidamiento`;
@@ -63,6 +66,14 @@ const webViewTransport: Transport = async (message) => {
 };
 
 let current: Transport = webViewTransport;
+
+/**
+ * Whether requests reach a native host: false for the UI alone in a browser
+ * or under test with the web view's transport in place.
+ */
+export function hasHost(): boolean {
+  return current !== webViewTransport || webViewHandler() !== undefined;
+}
 
 /** Replaces the transport (tests); `null` restores the web view's. */
 export function setTransport(transport: Transport | null): void {

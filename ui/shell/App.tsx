@@ -27,7 +27,7 @@ import { Header } from "./Header";
 import { LazyPreview } from "./preview";
 import { Rail } from "./Rail";
 import { StatusBar } from "./StatusBar";
-import { useEditorConfig, useFocusedDocInfo, useLatest, usePruneDocs, useTabSections } from "./useShellView";
+import { useEditorConfig, useFocusedDocInfo, useLatest, useTabSections } from "./useShellView";
 import { CloseConfirmDialog, useWindowClose, useWorkspace, WindowCloseDialog } from "../workspace";
 import { ExplorerColumn, explorerActivePath } from "../explorer";
 import { useLaunchedFiles } from "../launch/useLaunchedFiles";
@@ -50,7 +50,6 @@ export function App() {
   const [handles] = useState(createViewHandleRegistry);
   const { dispatch, focusedDoc, focusedGroupId } = groups;
 
-  usePruneDocs(docs, dispatch);
   const info = useFocusedDocInfo(focusedDoc, workspace.root);
   const editorConfig = useEditorConfig(settings);
   const sections = useTabSections(groups.groups, docs);

@@ -1,13 +1,13 @@
 // Values the shell derives for its views, each recomputed only when what it
 // depends on changes.
 
-import { useCallback, useDeferredValue, useEffect, useMemo, useRef } from "react";
+import { useCallback, useDeferredValue, useMemo, useRef } from "react";
 import type { Document } from "../documents/store";
 import { displayName } from "../documents/paths";
 import type { EditorConfig } from "../editor/editorSetup";
 import { documentStats, type DocumentStats } from "../editor/textMeasures";
 import { tabSectionsFor, type TabSection } from "../editing/tabSections";
-import type { EditorGroup, GroupsAction } from "../groups/groups";
+import type { EditorGroup } from "../groups/groups";
 import type { Settings } from "../settings/settings";
 import { effectiveEditorFontSize } from "../settings/settings";
 import { useKeyAfterPaint } from "../workspace/afterNextPaint";
@@ -71,16 +71,6 @@ export function useTabSections(groups: readonly EditorGroup[], docs: readonly Do
   const key = JSON.stringify(sections);
   // eslint-disable-next-line react-hooks/exhaustive-deps
   return useMemo(() => sections, [key]);
-}
-
-/** After every change of the document list, drop the tabs of closed documents. */
-export function usePruneDocs(docs: readonly Document[], dispatch: (action: GroupsAction) => void): void {
-  const seen = useRef<readonly Document[] | null>(null);
-  useEffect(() => {
-    if (seen.current === docs) return;
-    seen.current = docs;
-    dispatch({ type: "PRUNE_DOCS", docIds: docs.map((doc) => doc.id) });
-  }, [docs, dispatch]);
 }
 
 /** A callback whose identity never changes and that always calls the latest function. */
