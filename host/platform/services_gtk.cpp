@@ -44,13 +44,28 @@ class SystemDialogs final : public Dialogs {
       }
       gtk_file_chooser_add_filter(chooser, file_filter);
     }
+    bool folder_set = false;
     if (request.default_path && !request.default_path->empty()) {
       const std::string& proposed = *request.default_path;
-      g_autofree char* dir = g_path_get_dirname(proposed.c_str());
-      g_autofree char* base = g_path_get_basename(proposed.c_str());
-      const bool has_dir = proposed.find('/') != std::string::npos;
-      if (has_dir && g_file_test(dir, G_FILE_TEST_IS_DIR)) gtk_file_chooser_set_current_folder(chooser, dir);
-      if (request.kind == FileRequest::Kind::Save) gtk_file_chooser_set_current_name(chooser, base);
+      if (proposed.back() == '/') {
+        // A folder alone: start there and propose no name.
+        if (g_file_test(proposed.c_str(), G_FILE_TEST_IS_DIR)) {
+          folder_set = gtk_file_chooser_set_current_folder(chooser, proposed.c_str());
+        }
+      } else {
+        g_autofree char* dir = g_path_get_dirname(proposed.c_str());
+        g_autofree char* base = g_path_get_basename(proposed.c_str());
+        const bool has_dir = proposed.find('/') != std::string::npos;
+        if (has_dir && g_file_test(dir, G_FILE_TEST_IS_DIR)) {
+          folder_set = gtk_file_chooser_set_current_folder(chooser, dir);
+        }
+        if (request.kind == FileRequest::Kind::Save) gtk_file_chooser_set_current_name(chooser, base);
+      }
+    }
+    // A save dialog with no folder of its own starts in the home folder, not
+    // in the folder the program happened to be started from.
+    if (request.kind == FileRequest::Kind::Save && !folder_set) {
+      gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
     }
     auto* pending = new Done(std::move(done));
     g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* native, gint response, gpointer data) {

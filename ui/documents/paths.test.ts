@@ -1,5 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { baseName, displayName, isUntitled, rootLabel, untitledPath } from "./paths";
+import {
+  asFolder,
+  baseName,
+  displayName,
+  folderOf,
+  isUntitled,
+  rootLabel,
+  untitledPath,
+  withMarkdownExtension,
+} from "./paths";
 
 describe("path helpers", () => {
   it.each<[string, string]>([
@@ -44,5 +53,35 @@ describe("path helpers", () => {
       expect(path).toMatch(/^untitled:\/\/1700000000000-\d+$/);
       expect(displayName(path)).toBe("Sin título.md");
     }
+  });
+
+  it.each<[string, string | null]>([
+    ["/w/docs/a.md", "/w/docs/"],
+    ["/a.md", "/"],
+    ["C:\\Docs\\a.md", "C:\\Docs\\"],
+    ["a.md", null],
+    ["untitled://1-1", null],
+  ])("folderOf(%j) is %j", (path, folder) => {
+    expect(folderOf(path)).toBe(folder);
+  });
+
+  it.each<[string, string]>([
+    ["/home/u/ws", "/home/u/ws/"],
+    ["/home/u/ws/", "/home/u/ws/"],
+    ["C:\\Users\\u", "C:\\Users\\u\\"],
+  ])("asFolder(%j) is %j", (folder, expected) => {
+    expect(asFolder(folder)).toBe(expected);
+  });
+
+  it.each<[string, string]>([
+    ["/w/notas", "/w/notas.md"],
+    ["/w/notas.txt", "/w/notas.txt"],
+    ["/w/notas.md", "/w/notas.md"],
+    ["/w/v1.2", "/w/v1.2"],
+    ["/w/.bashrc", "/w/.bashrc.md"],
+    ["/w.d/notas", "/w.d/notas.md"],
+    ["C:\\w.d\\notas", "C:\\w.d\\notas.md"],
+  ])("withMarkdownExtension(%j) is %j", (path, expected) => {
+    expect(withMarkdownExtension(path)).toBe(expected);
   });
 });

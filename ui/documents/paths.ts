@@ -33,3 +33,31 @@ export function displayName(path: string): string {
 export function rootLabel(root: string | null | undefined): string {
   return root ? baseName(root) : NO_ROOT_LABEL;
 }
+
+/**
+ * The folder a file lives in, with its final separator ("/w/docs/" for
+ * "/w/docs/a.md"); null for an untitled path or a bare name.
+ */
+export function folderOf(path: string): string | null {
+  if (isUntitled(path)) return null;
+  const cut = Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\"));
+  return cut < 0 ? null : path.slice(0, cut + 1);
+}
+
+/** A folder with a final separator, in the separator the folder already uses. */
+export function asFolder(folder: string): string {
+  if (folder.endsWith("/") || folder.endsWith("\\")) return folder;
+  return folder + (folder.includes("\\") && !folder.includes("/") ? "\\" : "/");
+}
+
+/**
+ * The path with ".md" added when its file name has no extension ("notas" →
+ * "notas.md"; "notas.txt", "v1.2.md" and ".bashrc.md" stay). A leading dot
+ * alone does not make an extension.
+ */
+export function withMarkdownExtension(path: string): string {
+  const cut = Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\"));
+  const name = path.slice(cut + 1);
+  if (name === "") return path;
+  return name.slice(1).includes(".") ? path : `${path}.md`;
+}

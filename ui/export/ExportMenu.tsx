@@ -11,6 +11,7 @@ import {
   exportHtml as exportHtmlFlow,
   exportOfficeDocument,
   printDocument,
+  type ClaimPath,
   type ExportSource,
 } from "./flows";
 import "./export-menu.css";
@@ -25,6 +26,10 @@ export interface ExportMenuProps {
   docTitle: string;
   theme: ResolvedTheme;
   pageSize?: string;
+  /** The folder the save dialogs start in; none for the home folder. */
+  folder?: string | null;
+  /** Clears a path with the open documents before it is written. */
+  claimPath?: ClaimPath;
   onStatus: (text: string) => void;
   ref?: Ref<ExportMenuHandle>;
 }
@@ -54,7 +59,16 @@ function Entry({ entry, icon, label, description, shortcut, disabled, onSelect }
   );
 }
 
-export function ExportMenu({ markdown, docTitle, theme, pageSize = "A4", onStatus, ref }: ExportMenuProps) {
+export function ExportMenu({
+  markdown,
+  docTitle,
+  theme,
+  pageSize = "A4",
+  folder = null,
+  claimPath,
+  onStatus,
+  ref,
+}: ExportMenuProps) {
   const [open, setOpen] = useState(false);
   // The drop-down opens on the pointer going down. When a page-wide listener
   // has already claimed that event (the resizable panels watch every press
@@ -62,7 +76,7 @@ export function ExportMenu({ markdown, docTitle, theme, pageSize = "A4", onStatu
   const pointerTaken = useRef(false);
   // The handle reads the latest inputs at the moment it is called.
   const latest = useRef<{ source: ExportSource; onStatus: (text: string) => void }>(null!);
-  latest.current = { source: { markdown, docTitle, theme, pageSize }, onStatus };
+  latest.current = { source: { markdown, docTitle, theme, pageSize, folder, claimPath }, onStatus };
 
   useImperativeHandle(
     ref,

@@ -10,7 +10,9 @@ import {
   writeFile,
   type DialogFilter,
 } from "../host";
+import { baseName } from "../documents/paths";
 import type { ResolvedTheme } from "../render";
+import { keptNote } from "../workspace/workspace";
 import { buildOfficeHtml, buildStandaloneHtml } from "./documents";
 import { htmlExportName, markdownExportName, officeExportName } from "./names";
 
@@ -41,26 +43,59 @@ export const EXPORT_FILTERS = {
   odt: { name: "OpenDocument", extensions: ["odt"] },
 } as const satisfies Record<string, DialogFilter>;
 
-/** Asks for a path; writes `contents` there. None when the dialog was cancelled. */
+/**
+ * Before a file is written: asks when an open document with unsaved changes
+ * holds the path; null when the user kept it. The claim's `commit` makes that
+ * document follow the new text once it is written.
+ */
+export type ClaimPath = (
+  path: string,
+  contents: string | null,
+) => Promise<{ commit(contents: string | null): Promise<{ kept: boolean }> } | null>;
+
+const noClaim: ClaimPath = async () => ({ commit: async () => ({ kept: false }) });
+
+/** What a written export says after its path, when an open document's unsaved text was kept aside. */
+export type Written = { path: string; kept: boolean };
+
+/** Writes `contents` to `path` once the open document there, if any, may be replaced; null when it may not. */
+async function writeClaimed(path: string, contents: string, claimPath: ClaimPath): Promise<Written | null> {
+  const claim = await claimPath(path, contents);
+  if (claim === null) return null;
+  await writeFile(path, contents);
+  const { kept } = await claim.commit(contents);
+  return { path, kept };
+}
+
+/**
+ * Where an export's save dialog starts and what it proposes: the proposed
+ * name in the given folder (with its final separator), or the name alone,
+ * which the dialog shows in the home folder.
+ */
+export function proposedPath(name: string, folder: string | null | undefined): string {
+  return folder ? folder + name : name;
+}
+
+/** Asks for a path; writes `contents` there. None when the dialog or the replace question was cancelled. */
 export async function saveWithDialog(
   contents: string,
   defaultName: string,
   filters: readonly DialogFilter[],
-): Promise<string | null> {
+  claimPath: ClaimPath = noClaim,
+  folder: string | null = null,
+): Promise<Written | null> {
   const path = await saveFileDialog({
-    defaultPath: defaultName,
+    defaultPath: proposedPath(defaultName, folder),
     filters: filters.map((f) => ({ name: f.name, extensions: [...f.extensions] })),
   });
   if (typeof path !== "string") return null;
-  await writeFile(path, contents);
-  return path;
+  return writeClaimed(path, contents, claimPath);
 }
 
-/** Writes `contents` under `name` in the system's temporary folder. */
-export async function writeTempFile(contents: string, name: string): Promise<string> {
+/** Writes `contents` under `name` in the system's temporary folder; null when the replace question was cancelled. */
+export async function writeTempFile(contents: string, name: string, claimPath: ClaimPath = noClaim): Promise<Written | null> {
   const path = await join(await tempDir(), name);
-  await writeFile(path, contents);
-  return path;
+  return writeClaimed(path, contents, claimPath);
 }
 
 /** Opens the file with its default application, or shows it in the file manager. */
@@ -82,13 +117,19 @@ export async function exportOffice(
   markdown: string,
   title: string,
   format: OfficeExportFormat,
-): Promise<string | null> {
+  claimPath: ClaimPath = noClaim,
+  folder: string | null = null,
+): Promise<Written | null> {
   const target = await saveFileDialog({
-    defaultPath: officeExportName(title, format),
+    defaultPath: proposedPath(officeExportName(title, format), folder),
     filters: [{ ...EXPORT_FILTERS[format], extensions: [...EXPORT_FILTERS[format].extensions] }],
   });
   if (typeof target !== "string") return null;
-  return convertToOffice(buildOfficeHtml(markdown, title), format, target);
+  const claim = await claimPath(target, null);
+  if (claim === null) return null;
+  const path = await convertToOffice(buildOfficeHtml(markdown, title), format, target);
+  const { kept } = await claim.commit(null);
+  return { path, kept };
 }
 
 /** What every flow works on: the focused group's document as it was when chosen. */
@@ -97,6 +138,10 @@ export interface ExportSource {
   docTitle: string;
   theme: ResolvedTheme;
   pageSize?: string;
+  /** The folder the save dialogs start in (with its final separator); none for the home folder. */
+  folder?: string | null;
+  /** Clears a path with the open documents before it is written. */
+  claimPath?: ClaimPath;
 }
 
 export type StatusSink = (text: string) => void;
@@ -120,8 +165,14 @@ async function guarded(
   onStatus(text);
 }
 
-const savedOrCancelled = (path: string | null) =>
-  path === null ? exportMessages.cancelled : exportMessages.saved(path);
+const capitalised = (text: string) => text.charAt(0).toUpperCase() + text.slice(1);
+
+const savedOrCancelled = (written: Written | null) =>
+  written === null
+    ? exportMessages.cancelled
+    : written.kept
+      ? `${exportMessages.saved(written.path)}; ${keptNote(baseName(written.path))}`
+      : exportMessages.saved(written.path);
 
 const buildFor = (markdown: string, source: ExportSource) =>
   buildStandaloneHtml(markdown, { theme: source.theme, title: source.docTitle, pageSize: source.pageSize });
@@ -129,7 +180,13 @@ const buildFor = (markdown: string, source: ExportSource) =>
 export function downloadMarkdown(source: ExportSource, onStatus: StatusSink): Promise<void> {
   return guarded(source, onStatus, async (markdown) =>
     savedOrCancelled(
-      await saveWithDialog(markdown, markdownExportName(source.docTitle), [EXPORT_FILTERS.markdown]),
+      await saveWithDialog(
+        markdown,
+        markdownExportName(source.docTitle),
+        [EXPORT_FILTERS.markdown],
+        source.claimPath,
+        source.folder,
+      ),
     ),
   );
 }
@@ -137,20 +194,26 @@ export function downloadMarkdown(source: ExportSource, onStatus: StatusSink): Pr
 export function exportHtml(source: ExportSource, onStatus: StatusSink): Promise<void> {
   return guarded(source, onStatus, async (markdown) => {
     const html = await buildFor(markdown, source);
-    return savedOrCancelled(await saveWithDialog(html, htmlExportName(source.docTitle), [EXPORT_FILTERS.html]));
+    return savedOrCancelled(
+      await saveWithDialog(html, htmlExportName(source.docTitle), [EXPORT_FILTERS.html], source.claimPath, source.folder),
+    );
   });
 }
 
 async function writeAndOpenPrintFile(markdown: string, source: ExportSource) {
   const html = await buildFor(markdown, source);
-  const path = await writeTempFile(html, htmlExportName(source.docTitle));
-  return { path, how: await openOrReveal(path) };
+  const written = await writeTempFile(html, htmlExportName(source.docTitle), source.claimPath);
+  if (written === null) return null;
+  return { ...written, how: await openOrReveal(written.path) };
 }
 
 export function printDocument(source: ExportSource, onStatus: StatusSink): Promise<void> {
   return guarded(source, onStatus, async (markdown) => {
-    const { path, how } = await writeAndOpenPrintFile(markdown, source);
-    return how === "opened" ? exportMessages.printInBrowser(path) : exportMessages.printRevealed(path);
+    const printed = await writeAndOpenPrintFile(markdown, source);
+    if (printed === null) return exportMessages.cancelled;
+    const { path, how } = printed;
+    const text = how === "opened" ? exportMessages.printInBrowser(path) : exportMessages.printRevealed(path);
+    return printed.kept ? `${text} ${capitalised(keptNote(baseName(path)))}.` : text;
   });
 }
 
@@ -160,7 +223,7 @@ export function exportOfficeDocument(
   onStatus: StatusSink,
 ): Promise<void> {
   return guarded(source, onStatus, async (markdown) =>
-    savedOrCancelled(await exportOffice(markdown, source.docTitle, format)),
+    savedOrCancelled(await exportOffice(markdown, source.docTitle, format, source.claimPath, source.folder)),
   );
 }
 
@@ -172,8 +235,10 @@ export async function handlePrintFromSettings(source: ExportSource, onStatus: St
   }
   let text: string;
   try {
-    const { path, how } = await writeAndOpenPrintFile(source.markdown, source);
-    text = how === "opened" ? settingsPrintMessages.printInBrowser(path) : settingsPrintMessages.printRevealed(path);
+    const printed = await writeAndOpenPrintFile(source.markdown, source);
+    if (printed === null) text = exportMessages.cancelled;
+    else if (printed.how === "opened") text = settingsPrintMessages.printInBrowser(printed.path);
+    else text = settingsPrintMessages.printRevealed(printed.path);
   } catch (failure) {
     text = settingsPrintMessages.failed(failure);
   }

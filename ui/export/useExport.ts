@@ -5,13 +5,16 @@ import { useCallback, useRef, useState } from "react";
 import { displayName } from "../documents/paths";
 import type { ResolvedTheme } from "../render";
 import type { ExportMenuHandle, ExportMenuProps } from "./ExportMenu";
-import { handlePrintFromSettings } from "./flows";
+import { handlePrintFromSettings, type ClaimPath } from "./flows";
 
 export interface ExportInputs {
   /** The focused group's document, or null when it shows none. */
   doc: { path: string; contents: string } | null;
   theme: ResolvedTheme;
   pageSize: string;
+  /** The folder the save dialogs start in; none for the home folder. */
+  folder: string | null;
+  claimPath?: ClaimPath;
   setStatus: (text: string) => void;
 }
 
@@ -24,7 +27,7 @@ export interface ExportActions {
   printFromSettings: () => void;
 }
 
-export function useExport({ doc, theme, pageSize, setStatus }: ExportInputs): ExportActions {
+export function useExport({ doc, theme, pageSize, folder, claimPath, setStatus }: ExportInputs): ExportActions {
   const exportRef = useRef<ExportMenuHandle>(null);
   const [exportMenu] = useState<ExportMenuHandle>(() => ({
     exportHtml: async () => exportRef.current?.exportHtml(),
@@ -32,10 +35,10 @@ export function useExport({ doc, theme, pageSize, setStatus }: ExportInputs): Ex
   const markdown = doc?.contents ?? null;
   const docTitle = doc ? displayName(doc.path) : "";
   const printFromSettings = useCallback(() => {
-    void handlePrintFromSettings({ markdown, docTitle, theme, pageSize }, setStatus);
-  }, [markdown, docTitle, theme, pageSize, setStatus]);
+    void handlePrintFromSettings({ markdown, docTitle, theme, pageSize, claimPath }, setStatus);
+  }, [markdown, docTitle, theme, pageSize, claimPath, setStatus]);
   return {
-    menuProps: { markdown, docTitle, theme, pageSize, onStatus: setStatus, ref: exportRef },
+    menuProps: { markdown, docTitle, theme, pageSize, folder, claimPath, onStatus: setStatus, ref: exportRef },
     exportMenu,
     printFromSettings,
   };

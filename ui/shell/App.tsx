@@ -28,7 +28,14 @@ import { LazyPreview } from "./preview";
 import { Rail } from "./Rail";
 import { StatusBar } from "./StatusBar";
 import { useEditorConfig, useFocusedDocInfo, useLatest, useTabSections } from "./useShellView";
-import { CloseConfirmDialog, useWindowClose, useWorkspace, WindowCloseDialog } from "../workspace";
+import {
+  CloseConfirmDialog,
+  ReplaceConfirmDialog,
+  saveFolderFor,
+  useWindowClose,
+  useWorkspace,
+  WindowCloseDialog,
+} from "../workspace";
 import { ExplorerColumn, explorerActivePath } from "../explorer";
 import { useLaunchedFiles } from "../launch/useLaunchedFiles";
 import "./App.css";
@@ -79,7 +86,15 @@ export function App() {
   const handleOpenDialog = useLatest(workspace.handleOpenDialog);
   const handleSave = useLatest(workspace.handleSave);
   const handleCloseDoc = useLatest(workspace.handleCloseDoc);
-  const exporting = useExport({ doc: focusedDoc, theme, pageSize: settings.pageSize, setStatus: workspace.setStatus });
+  const exportFolder = saveFolderFor(focusedDoc, workspace.root);
+  const exporting = useExport({
+    doc: focusedDoc,
+    theme,
+    pageSize: settings.pageSize,
+    folder: exportFolder,
+    claimPath: workspace.claimPath,
+    setStatus: workspace.setStatus,
+  });
 
   // Read when a command runs, whether from a key, the menu or the palette.
   const handlers = useRef<CommandContext | null>(null);
@@ -111,6 +126,8 @@ export function App() {
       docTitle: focusedDoc ? displayName(focusedDoc.path) : "",
       theme,
       pageSize: settings.pageSize,
+      folder: exportFolder,
+      claimPath: workspace.claimPath,
     }),
   );
   const setStatus = useLatest(workspace.setStatus);
@@ -208,11 +225,18 @@ export function App() {
         pendingClose={workspace.pendingClose}
         onConfirm={workspace.handleConfirmClose}
         onCancel={workspace.handleCancelClose}
+        onSave={workspace.handleSaveAndClose}
+      />
+      <ReplaceConfirmDialog
+        pendingReplace={workspace.pendingReplace}
+        onConfirm={workspace.handleConfirmReplace}
+        onCancel={workspace.handleCancelReplace}
       />
       <WindowCloseDialog
         pending={windowClose.pendingWindowClose}
         onConfirm={windowClose.confirmWindowClose}
         onCancel={windowClose.cancelWindowClose}
+        onSave={windowClose.saveAndCloseWindow}
       />
       <CommandPalette
         docs={paletteDocs}

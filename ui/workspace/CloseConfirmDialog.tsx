@@ -7,9 +7,11 @@ export interface CloseConfirmDialogProps {
   pendingClose: PendingClose | null;
   onConfirm: () => void;
   onCancel: () => void;
+  /** Saves the document (asking for a path when it has none), then closes it. */
+  onSave?: () => void;
 }
 
-export function CloseConfirmDialog({ pendingClose, onConfirm, onCancel }: CloseConfirmDialogProps) {
+export function CloseConfirmDialog({ pendingClose, onConfirm, onCancel, onSave }: CloseConfirmDialogProps) {
   return (
     <ConfirmDialog
       open={pendingClose !== null}
@@ -18,6 +20,7 @@ export function CloseConfirmDialog({ pendingClose, onConfirm, onCancel }: CloseC
       confirmLabel="Cerrar sin guardar"
       onConfirm={onConfirm}
       onCancel={onCancel}
+      onSave={onSave}
     />
   );
 }

@@ -1,5 +1,6 @@
-// A modal question with two answers: "Cancelar" (focused when it opens; the
-// Escape key and a click outside count as it) and a destructive answer.
+// A modal question: "Cancelar" (focused when it opens; the Escape key and a
+// click outside count as it), a destructive answer and, for the close
+// questions, "Guardar".
 
 import * as Dialog from "@radix-ui/react-dialog";
 import { useRef } from "react";
@@ -12,9 +13,11 @@ export interface ConfirmDialogProps {
   confirmLabel: string;
   onConfirm: () => void;
   onCancel: () => void;
+  /** When given, a third answer "Guardar". */
+  onSave?: () => void;
 }
 
-export function ConfirmDialog({ open, title, description, confirmLabel, onConfirm, onCancel }: ConfirmDialogProps) {
+export function ConfirmDialog({ open, title, description, confirmLabel, onConfirm, onCancel, onSave }: ConfirmDialogProps) {
   const cancelRef = useRef<HTMLButtonElement>(null);
   return (
     <Dialog.Root
@@ -41,6 +44,11 @@ export function ConfirmDialog({ open, title, description, confirmLabel, onConfir
             <button type="button" className="confirm-dialog__confirm" onClick={onConfirm}>
               {confirmLabel}
             </button>
+            {onSave !== undefined && (
+              <button type="button" className="confirm-dialog__save" onClick={onSave}>
+                Guardar
+              </button>
+            )}
           </div>
         </Dialog.Content>
       </Dialog.Portal>

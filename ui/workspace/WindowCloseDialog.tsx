@@ -7,9 +7,11 @@ export interface WindowCloseDialogProps {
   pending: PendingWindowClose | null;
   onConfirm: () => void;
   onCancel: () => void;
+  /** Saves every unsaved document (asking paths for untitled ones), then closes. */
+  onSave?: () => void;
 }
 
-export function WindowCloseDialog({ pending, onConfirm, onCancel }: WindowCloseDialogProps) {
+export function WindowCloseDialog({ pending, onConfirm, onCancel, onSave }: WindowCloseDialogProps) {
   return (
     <ConfirmDialog
       open={pending !== null}
@@ -18,6 +20,7 @@ export function WindowCloseDialog({ pending, onConfirm, onCancel }: WindowCloseD
       confirmLabel="Cerrar sin guardar"
       onConfirm={onConfirm}
       onCancel={onCancel}
+      onSave={onSave}
     />
   );
 }

@@ -3,3 +3,4 @@ export * from "./windowClose";
 export * from "./pageWorkspace";
 export { CloseConfirmDialog } from "./CloseConfirmDialog";
 export { WindowCloseDialog } from "./WindowCloseDialog";
+export { ReplaceConfirmDialog } from "./ReplaceConfirmDialog";

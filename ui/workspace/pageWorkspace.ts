@@ -23,8 +23,14 @@ export const hostForWorkspace: WorkspaceHost = {
   pushRecent: host.pushRecent,
   pickFolder: () => host.pickFolderDialog(),
   pickFile: (filters) => host.openFileDialog({ filters }),
-  pickSavePath: (filters) => host.saveFileDialog({ filters }),
+  // A folder given with its final separator makes the dialog start there
+  // without proposing a name; without one it starts in the home folder.
+  pickSavePath: (filters, folder) =>
+    host.saveFileDialog({ title: SAVE_DIALOG_TITLE, filters, ...(folder !== null ? { defaultPath: folder } : {}) }),
+  fileVersion: (path) => host.invoke<string | null>("file_version", { path }),
 };
+
+export const SAVE_DIALOG_TITLE = "Guardar como…";
 
 let pageWorkspace: Workspace | null = null;
 const loaded = new WeakSet<Workspace>();
@@ -75,6 +81,7 @@ export function getWindowCloseGuard(): WindowCloseGuard {
       confirmClose: () => getSettings().confirmClose,
       host: hostForWindowClose,
       discardDrafts: discardAllDrafts,
+      saveAll: () => getWorkspace().saveAllUnsaved(),
     });
   }
   return pageWindowClose;
@@ -101,5 +108,10 @@ export function useWindowClose(guard: WindowCloseGuard = getWindowCloseGuard()) 
       if (stop !== null) void stop();
     };
   }, [guard]);
-  return { pendingWindowClose: pending, confirmWindowClose: guard.confirm, cancelWindowClose: guard.cancel };
+  return {
+    pendingWindowClose: pending,
+    confirmWindowClose: guard.confirm,
+    cancelWindowClose: guard.cancel,
+    saveAndCloseWindow: guard.save,
+  };
 }

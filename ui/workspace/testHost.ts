@@ -113,7 +113,9 @@ export function recordingHost(): RecordingHost {
       }),
     pickFolder: () => run("pickFolder", [], () => pick(host.answers.folder)),
     pickFile: (filters: DialogFilter[]) => run("pickFile", [filters], () => pick(host.answers.file)),
-    pickSavePath: (filters: DialogFilter[]) => run("pickSavePath", [filters], () => pick(host.answers.save)),
+    pickSavePath: (filters: DialogFilter[], folder: string | null) =>
+      run("pickSavePath", [filters, folder], () => pick(host.answers.save)),
+    fileVersion: (path) => run("fileVersion", [path], () => (host.disk.has(path) ? `v:${host.disk.get(path)!.length}` : null)),
   };
   return host;
 }

@@ -101,3 +101,46 @@ describe("the window close request", () => {
     expect(windowCloseDescription(count)).toBe(text);
   });
 });
+
+describe("the window close question's «Guardar»", () => {
+  it.each([
+    { saved: true, answers: [false, true], why: "every document saved: the window closes" },
+    { saved: false, answers: [false], why: "a save cancelled or failed: the window stays" },
+  ])("$why", async ({ saved, answers }) => {
+    const t = setUp(2, 0, true);
+    let calls = 0;
+    const guard = createWindowCloseGuard({
+      documents: t.documents,
+      confirmClose: () => true,
+      saveAll: async () => {
+        calls += 1;
+        if (saved) for (const doc of t.documents.snapshot().docs) t.documents.markClean(doc.id);
+        return saved;
+      },
+      host: { answer: async (close) => void t.answers.push(close), listen: async () => async () => undefined },
+    });
+    guard.handleCloseRequested();
+    expect(guard.getPending()).toEqual({ unsaved: 2 });
+    await guard.save();
+    expect(calls).toBe(1);
+    expect(guard.getPending()).toBeNull();
+    expect(t.answers).toEqual(answers);
+  });
+
+  it("with nothing pending does nothing", async () => {
+    const t = setUp(1, 0, true);
+    let calls = 0;
+    const guard = createWindowCloseGuard({
+      documents: t.documents,
+      confirmClose: () => true,
+      saveAll: async () => {
+        calls += 1;
+        return true;
+      },
+      host: { answer: async (close) => void t.answers.push(close), listen: async () => async () => undefined },
+    });
+    await guard.save();
+    expect(calls).toBe(0);
+    expect(t.answers).toEqual([]);
+  });
+});

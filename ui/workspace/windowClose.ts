@@ -31,6 +31,11 @@ export interface WindowCloseGuard {
   confirm(): void;
   /** The user kept the window open. */
   cancel(): void;
+  /**
+   * The user chose to save: every unsaved document is saved, and the window
+   * closes once all are; a cancelled or failed save keeps it open.
+   */
+  save(): Promise<void>;
   /** Starts listening to the host; resolves with the operation that stops. */
   start(): Promise<() => Promise<void>>;
 }
@@ -57,6 +62,8 @@ export function createWindowCloseGuard(deps: {
   host: WindowCloseHost;
   /** Removes the drafts of the unsaved documents the user chose to lose. */
   discardDrafts?(): Promise<void>;
+  /** Saves every unsaved document; false when one was not saved. */
+  saveAll?(): Promise<boolean>;
 }): WindowCloseGuard {
   let pending: PendingWindowClose | null = null;
   let listeners: ReadonlyArray<{ readonly call: () => void }> = [];
@@ -106,6 +113,18 @@ export function createWindowCloseGuard(deps: {
     },
     cancel() {
       setPending(null);
+    },
+    async save() {
+      if (pending === null || deps.saveAll === undefined) return;
+      setPending(null);
+      let saved = false;
+      try {
+        saved = await deps.saveAll();
+      } catch {
+        saved = false;
+      }
+      // Something typed while saving is asked about again by the next close.
+      if (saved && !deps.documents.snapshot().docs.some((doc) => doc.dirty)) answer(true);
     },
     start: () => deps.host.listen(() => guard.handleCloseRequested()),
   };

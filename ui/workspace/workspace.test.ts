@@ -441,7 +441,7 @@ describe("saving", () => {
       t.host.calls.length = 0;
       await t.workspace.handleSave();
       expect(t.host.calls).toEqual([
-        { cmd: "pickSavePath", args: [[MARKDOWN_FILTER]] },
+        { cmd: "pickSavePath", args: [[MARKDOWN_FILTER], null] },
         { cmd: "writeFile", args: ["/w/nuevo.md", "nuevo"] },
         { cmd: "pushRecent", args: ["/w/nuevo.md"] },
       ]);
@@ -516,10 +516,10 @@ describe("saving", () => {
       expect(t.docs()).toMatchObject([{ path: "/w/n.md", contents: "uno dos", dirty: true }]);
     });
 
-    it("saved to the path of an open document: that document takes the written contents and is clean; one document per path", async () => {
+    // With unsaved changes in that document the user is asked first: see replace.test.ts.
+    it("saved to the path of an open clean document: that document takes the written contents and is clean; one document per path", async () => {
       const t = setUp();
       const a = await t.open("/w/a.md", "viejo");
-      t.documents.updateContents(a, "viejo editado");
       await untitled(t, "nuevo");
       t.host.answers.save.push("/w/a.md");
       await t.workspace.handleSave();
@@ -666,5 +666,133 @@ describe("closing a document", () => {
     t.setConfirmClose(false);
     t.workspace.handleCloseDoc(a);
     expect(t.docs()).toEqual([]);
+  });
+});
+
+describe("the save dialog of an untitled document", () => {
+  it.each([
+    { root: null, folder: null, why: "without a workspace root it starts in the home folder" },
+    { root: "/w", folder: "/w/", why: "it starts in the workspace root" },
+  ])("$why", async ({ root, folder }) => {
+    const t = setUp();
+    t.host.root = root;
+    if (root !== null) t.host.trees.set(root, []);
+    await t.workspace.loadWorkspace();
+    t.workspace.handleNewDoc();
+    t.documents.updateContents(t.focused().activeDocId!, "x");
+    t.host.answers.save.push(null);
+    await t.workspace.handleSave();
+    expect(t.host.calls.find((c) => c.cmd === "pickSavePath")?.args).toEqual([[MARKDOWN_FILTER], folder]);
+  });
+
+  it.each([
+    { typed: "/w/notas", written: "/w/notas.md" },
+    { typed: "/w/notas.txt", written: "/w/notas.txt" },
+    { typed: "/w/notas.markdown", written: "/w/notas.markdown" },
+  ])("a name typed as $typed is written as $written", async ({ typed, written }) => {
+    const t = setUp();
+    t.workspace.handleNewDoc();
+    t.documents.updateContents(t.focused().activeDocId!, "x");
+    t.host.answers.save.push(typed);
+    await t.workspace.handleSave();
+    expect([...t.host.disk.keys()]).toEqual([written]);
+    expect(t.docs()).toMatchObject([{ path: written, dirty: false }]);
+    expect(t.workspace.getState().status).toBe(`Guardado: ${written}`);
+  });
+
+  it("a bare name whose .md file exists asks the dialog again under the full name, so it asks about that file", async () => {
+    const t = setUp();
+    t.host.disk.set("/w/notas.md", "lo que había");
+    t.workspace.handleNewDoc();
+    t.documents.updateContents(t.focused().activeDocId!, "nuevo");
+    t.host.answers.save.push("/w/notas", null);
+    await t.workspace.handleSave();
+    expect(t.host.calls.filter((c) => c.cmd === "pickSavePath").map((c) => c.args[1])).toEqual([null, "/w/notas.md"]);
+    expect(t.host.disk.get("/w/notas.md")).toBe("lo que había");
+    expect(t.docs()).toMatchObject([{ contents: "nuevo", dirty: true }]);
+
+    t.host.answers.save.push("/w/notas", "/w/notas.md");
+    await t.workspace.handleSave();
+    expect(t.host.disk.get("/w/notas.md")).toBe("nuevo");
+  });
+});
+
+describe("the close question's «Guardar»", () => {
+  it("saves a document with a file, then closes it", async () => {
+    const t = setUp();
+    const a = await t.open("/w/a.md", "uno");
+    t.documents.updateContents(a, "dos");
+    t.workspace.handleCloseDoc(a);
+    await t.workspace.handleSaveAndClose();
+    expect(t.host.disk.get("/w/a.md")).toBe("dos");
+    expect(t.docs()).toEqual([]);
+    expect(t.workspace.getState().pendingClose).toBeNull();
+  });
+
+  it("asks a path for an untitled document, saves it there and closes it", async () => {
+    const t = setUp();
+    t.workspace.handleNewDoc();
+    const u = t.focused().activeDocId!;
+    t.documents.updateContents(u, "nuevo");
+    t.workspace.handleCloseDoc(u);
+    t.host.answers.save.push("/w/nuevo.md");
+    await t.workspace.handleSaveAndClose();
+    expect(t.host.disk.get("/w/nuevo.md")).toBe("nuevo");
+    expect(t.docs()).toEqual([]);
+    expect(t.workspace.getState().recents[0]?.path).toBe("/w/nuevo.md");
+  });
+
+  it.each([
+    { how: "the save dialog is cancelled", answer: null, failure: null },
+    { how: "the write fails", answer: "/ro/n.md", failure: "no se pudo escribir /ro/n.md: Read-only file system (os error 30)" },
+  ])("when $how, the document stays open with its changes", async ({ answer, failure }) => {
+    const t = setUp();
+    t.workspace.handleNewDoc();
+    const u = t.focused().activeDocId!;
+    t.documents.updateContents(u, "nuevo");
+    t.workspace.handleCloseDoc(u);
+    t.host.answers.save.push(answer);
+    if (failure !== null) t.host.failures.set("writeFile", failure);
+    await t.workspace.handleSaveAndClose();
+    expect(t.docs()).toMatchObject([{ id: u, contents: "nuevo", dirty: true }]);
+    if (failure !== null) expect(t.workspace.getState().status).toBe(`Error al guardar: ${failure}`);
+  });
+});
+
+describe("saving every unsaved document", () => {
+  it("saves them in order, asking a path for each untitled one while it is shown; clean ones are not written", async () => {
+    const t = setUp();
+    const a = await t.open("/w/a.md", "a");
+    t.documents.updateContents(a, "a2");
+    await t.open("/w/b.md", "b");
+    t.workspace.handleNewDoc();
+    const u = t.focused().activeDocId!;
+    t.documents.updateContents(u, "u");
+    await t.workspace.showDocument(a);
+    let shownWhenAsked: string | null = null;
+    const ask = t.host.pickSavePath;
+    t.host.pickSavePath = (filters, folder) => {
+      shownWhenAsked = t.focused().activeDocId;
+      return ask(filters, folder);
+    };
+    t.host.answers.save.push("/w/u.md");
+    expect(await t.workspace.saveAllUnsaved()).toBe(true);
+    expect(shownWhenAsked).toBe(u);
+    expect(t.host.cmds().filter((c) => c === "writeFile")).toHaveLength(2);
+    expect(t.host.disk.get("/w/a.md")).toBe("a2");
+    expect(t.host.disk.get("/w/u.md")).toBe("u");
+    expect(t.docs().every((d) => !d.dirty)).toBe(true);
+  });
+
+  it("stops at the first document that is not saved and says so", async () => {
+    const t = setUp();
+    t.workspace.handleNewDoc();
+    t.documents.updateContents(t.focused().activeDocId!, "u");
+    const b = await t.open("/w/b.md", "b");
+    t.documents.updateContents(b, "b2");
+    t.host.answers.save.push(null);
+    expect(await t.workspace.saveAllUnsaved()).toBe(false);
+    expect(t.host.cmds()).not.toContain("writeFile");
+    expect(t.docs().filter((d) => d.dirty)).toHaveLength(2);
   });
 });

@@ -4,7 +4,15 @@
 // overlap; each reports its own outcome when it ends.
 
 import type { DocumentStore } from "../documents/store";
-import { displayName, isUntitled, untitledPath } from "../documents/paths";
+import type { Document } from "../documents/store";
+import {
+  asFolder,
+  displayName,
+  folderOf,
+  isUntitled,
+  untitledPath,
+  withMarkdownExtension,
+} from "../documents/paths";
 import type { GroupsAction, GroupsState } from "../groups/groups";
 import { findFocusedGroup } from "../groups/groups";
 import type { DialogFilter, FileContents, RecentFile, TreeNode } from "../host";
@@ -27,7 +35,10 @@ export interface WorkspaceHost {
   pushRecent(path: string): Promise<RecentFile[]>;
   pickFolder(): Promise<string | null>;
   pickFile(filters: DialogFilter[]): Promise<string | null>;
-  pickSavePath(filters: DialogFilter[]): Promise<string | null>;
+  /** The save dialog, starting in `folder` (with its final separator) or, without one, the home folder. */
+  pickSavePath(filters: DialogFilter[], folder: string | null): Promise<string | null>;
+  /** The version text of the file at `path`, or null when there is no file there. */
+  fileVersion(path: string): Promise<string | null>;
 }
 
 /** The editor groups as the workflows see them. */
@@ -41,12 +52,29 @@ export interface PendingClose {
   readonly name: string;
 }
 
+/** The question asked before a document with unsaved changes is replaced by another text written to its file. */
+export interface PendingReplace {
+  readonly id: string;
+  readonly name: string;
+}
+
+/**
+ * A path another text is about to be written to, cleared with the user: once
+ * the write is done, `commit` makes the document open at that path follow the
+ * new text, keeping its unsaved text as an untitled document first.
+ */
+export interface PathClaim {
+  /** `contents` is what was written, or null when it is not text (an Office file). */
+  commit(contents: string | null): Promise<{ kept: boolean }>;
+}
+
 export interface WorkspaceState {
   readonly root: string | null;
   readonly tree: readonly TreeNode[];
   readonly recents: readonly RecentFile[];
   readonly status: string;
   readonly pendingClose: PendingClose | null;
+  readonly pendingReplace: PendingReplace | null;
 }
 
 export interface Workspace {
@@ -67,6 +95,17 @@ export interface Workspace {
   handleClose(): void;
   handleConfirmClose(): void;
   handleCancelClose(): void;
+  /** The close question's "Guardar": saves the document, then closes it. */
+  handleSaveAndClose(): Promise<void>;
+  /** Saves every document with unsaved changes, in order; false when one was not saved. */
+  saveAllUnsaved(): Promise<boolean>;
+  /**
+   * Before another text is written to `path`: asks when a document with
+   * unsaved changes is open there; null when the user kept it.
+   */
+  claimPath(path: string, contents: string | null): Promise<PathClaim | null>;
+  handleConfirmReplace(): void;
+  handleCancelReplace(): void;
 }
 
 export interface WorkspaceDeps {
@@ -95,7 +134,24 @@ const INITIAL_STATE: WorkspaceState = Object.freeze({
   recents: Object.freeze([]) as readonly RecentFile[],
   status: READY_STATUS,
   pendingClose: null,
+  pendingReplace: null,
 });
+
+/** Said after a replaced document's unsaved text was kept as an untitled document. */
+export function keptNote(name: string): string {
+  return `los cambios sin guardar de «${name}» siguen abiertos en «Sin título.md»`;
+}
+
+/**
+ * The folder a document's save and export dialogs start in, with its final
+ * separator: the document's own folder, else the workspace root; null for the
+ * home folder.
+ */
+export function saveFolderFor(doc: { readonly path: string } | null, root: string | null): string | null {
+  const own = doc === null ? null : folderOf(doc.path);
+  if (own !== null) return own;
+  return root ? asFolder(root) : null;
+}
 
 /** A failure turned into text: the host's message as it is. */
 export function errorText(reason: unknown): string {
@@ -198,20 +254,117 @@ export function createWorkspace(deps: WorkspaceDeps): Workspace {
     documents.openDocument(untitledPath(), "");
   }
 
-  async function saveToFile(id: string, path: string, contents: string): Promise<void> {
-    if (deps.beforeOverwrite !== undefined && !(await deps.beforeOverwrite(id))) return;
+  // --- Two documents, one path ----------------------------------------------------
+
+  let replaceAnswer: ((goOn: boolean) => void) | null = null;
+
+  function askReplace(doc: Document): Promise<boolean> {
+    // A newer question takes the place of an older one, which counts as cancelled.
+    replaceAnswer?.(false);
+    return new Promise((resolve) => {
+      const answer = (goOn: boolean) => {
+        if (replaceAnswer !== answer) return;
+        replaceAnswer = null;
+        update({ pendingReplace: null });
+        resolve(goOn);
+      };
+      replaceAnswer = answer;
+      update({ pendingReplace: Object.freeze({ id: doc.id, name: displayName(doc.path) }) });
+    });
+  }
+
+  const holderOf = (path: string, exceptId: string | null) =>
+    documents.snapshot().docs.find((doc) => doc.path === path && doc.id !== exceptId) ?? null;
+
+  const wouldLose = (doc: Document, contents: string | null) => doc.dirty && doc.contents !== contents;
+
+  /**
+   * Keeps the unsaved text of a document whose file was just given another
+   * text as a new untitled document, with its place in the text; the focused
+   * group goes on showing what it showed.
+   */
+  function keepAsUntitled(doc: Document): void {
+    const shown = focusedDoc();
+    const copyId = documents.openDocument(untitledPath(), doc.contents);
+    documents.updateContents(copyId, doc.contents);
+    documents.setViewState(copyId, doc.viewState);
+    if (shown !== null && findById(shown.id) !== null) showDocument(shown.id);
+  }
+
+  async function claim(path: string, contents: string | null, exceptId: string | null): Promise<PathClaim | null> {
+    const holder = holderOf(path, exceptId);
+    if (holder !== null && wouldLose(holder, contents) && !(await askReplace(holder))) return null;
+    return {
+      async commit(written) {
+        // Looked up again: the document may have been opened, edited or closed meanwhile.
+        const now = holderOf(path, exceptId);
+        if (now === null) return { kept: false };
+        const kept = wouldLose(now, written);
+        if (kept) keepAsUntitled(now);
+        let text = written;
+        if (text === null) {
+          try {
+            text = (await host.readFile(path)).contents;
+          } catch {
+            // Not text: the document's file is gone as it knew it.
+            documents.closeDocument(now.id);
+            return { kept };
+          }
+        }
+        const latest = findById(now.id);
+        if (latest === null) return { kept };
+        if (latest.contents !== text) documents.updateContents(now.id, text);
+        documents.markClean(now.id);
+        return { kept };
+      },
+    };
+  }
+
+  function handleConfirmReplace(): void {
+    replaceAnswer?.(true);
+  }
+
+  function handleCancelReplace(): void {
+    replaceAnswer?.(false);
+  }
+
+  // --- Saving ------------------------------------------------------------------------
+
+
+  async function saveToFile(id: string, path: string, contents: string): Promise<string | null> {
+    if (deps.beforeOverwrite !== undefined && !(await deps.beforeOverwrite(id))) return null;
     await host.writeFile(path, contents);
     // Edits made while the file was written keep the document dirty: it is
     // clean only when its contents are what the file now holds.
     const doc = findById(id);
     if (doc !== null && doc.contents === contents) documents.markClean(id);
     setStatus(`Guardado: ${path}`);
+    return id;
   }
 
-  async function saveUntitled(id: string, contents: string): Promise<void> {
-    const path = await host.pickSavePath([MARKDOWN_FILTER]);
-    if (path === null || path === undefined || path === "") return;
+  /** The path to save an untitled document to, with ".md" added to a bare name; null when cancelled. */
+  async function chooseSavePath(docPath: string): Promise<string | null> {
+    let folder = saveFolderFor({ path: docPath }, state.root);
+    for (;;) {
+      const chosen = await host.pickSavePath([MARKDOWN_FILTER], folder);
+      if (chosen === null || chosen === undefined || chosen === "") return null;
+      const path = withMarkdownExtension(chosen);
+      if (path === chosen) return path;
+      // The dialog asked about the name as typed: a file already there under
+      // the full name is asked about again, by the dialog, under that name.
+      if ((await host.fileVersion(path).catch(() => null)) === null) return path;
+      folder = path;
+    }
+  }
+
+  async function saveUntitled(id: string, contents: string): Promise<string | null> {
+    const untitledPathNow = findById(id)?.path ?? "";
+    const path = await chooseSavePath(untitledPathNow);
+    if (path === null) return null;
+    const claimed = await claim(path, contents, id);
+    if (claimed === null) return null;
     await host.writeFile(path, contents);
+    const { kept } = await claimed.commit(contents);
 
     // What the untitled document holds now: edits typed during the write
     // move over to the file's document instead of being dropped with it.
@@ -224,25 +377,40 @@ export function createWorkspace(deps: WorkspaceDeps): Workspace {
     groups.dispatch({ type: "OPEN_DOC", docId: fileId });
     // The file's document goes on where the untitled one was.
     if (alreadyOpen === null && untitled !== null) documents.setViewState(fileId, untitled.viewState);
-    if (alreadyOpen !== null) {
-      // The open document of that file takes what the file now holds.
-      documents.updateContents(fileId, contents);
-      documents.markClean(fileId);
-    }
     if (latest !== contents) documents.updateContents(fileId, latest);
     await pushRecent(path);
-    setStatus(`Guardado: ${path}`);
+    setStatus(kept ? `Guardado: ${path}; ${keptNote(displayName(path))}` : `Guardado: ${path}`);
+    return fileId;
+  }
+
+  /** Saves one document; the id of the document that now holds the file, or null when it was not saved. */
+  async function saveDoc(id: string): Promise<string | null> {
+    const doc = findById(id);
+    if (doc === null) return null;
+    try {
+      if (isUntitled(doc.path)) return await saveUntitled(doc.id, doc.contents);
+      return await saveToFile(doc.id, doc.path, doc.contents);
+    } catch (reason) {
+      setStatus(`Error al guardar: ${errorText(reason)}`);
+      return null;
+    }
   }
 
   async function handleSave(): Promise<void> {
     const doc = focusedDoc();
     if (doc === null) return;
-    try {
-      if (isUntitled(doc.path)) await saveUntitled(doc.id, doc.contents);
-      else await saveToFile(doc.id, doc.path, doc.contents);
-    } catch (reason) {
-      setStatus(`Error al guardar: ${errorText(reason)}`);
+    await saveDoc(doc.id);
+  }
+
+  async function saveAllUnsaved(): Promise<boolean> {
+    for (const doc of documents.snapshot().docs) {
+      const now = findById(doc.id);
+      if (now === null || !now.dirty) continue;
+      // The save dialog of an untitled document is about the one on screen.
+      if (isUntitled(now.path)) showDocument(now.id);
+      if ((await saveDoc(now.id)) === null) return false;
     }
+    return true;
   }
 
   function handleCloseDoc(id: string): void {
@@ -269,6 +437,16 @@ export function createWorkspace(deps: WorkspaceDeps): Workspace {
 
   function handleCancelClose(): void {
     update({ pendingClose: null });
+  }
+
+  async function handleSaveAndClose(): Promise<void> {
+    const pending = state.pendingClose;
+    if (pending === null) return;
+    update({ pendingClose: null });
+    const savedId = await saveDoc(pending.id);
+    // Text typed while it was written keeps the document open.
+    const saved = savedId === null ? null : findById(savedId);
+    if (saved !== null && !saved.dirty) documents.closeDocument(saved.id);
   }
 
   async function loadWorkspace(): Promise<void> {
@@ -328,5 +506,10 @@ export function createWorkspace(deps: WorkspaceDeps): Workspace {
     handleClose,
     handleConfirmClose,
     handleCancelClose,
+    handleSaveAndClose,
+    saveAllUnsaved,
+    claimPath: (path, contents) => claim(path, contents, null),
+    handleConfirmReplace,
+    handleCancelReplace,
   };
 }
