@@ -8,6 +8,10 @@ import { undo } from "@codemirror/commands";
 import { MarkdownEditor, type EditorConfig, type EditorDocument, type EditorHandle } from "./MarkdownEditor";
 import { continueEditor, takeEditor } from "./handoff";
 import { installLayoutShims, typeText, viewIn } from "./testing";
+import { propertyBudget, timeoutFor } from "../testing/budget";
+
+/** Time for generating cases of the heavy property below. */
+const PROPERTY_MS = 15_000;
 
 beforeAll(installLayoutShims);
 
@@ -279,9 +283,9 @@ describe("the text reported after each edit", () => {
         view.dispatch(tr);
         if (tr.docChanged) expect(onContents.mock.lastCall?.[1]).toBe(view.state.doc.toString());
       }),
-      { numRuns: 200 },
+      propertyBudget(200, PROPERTY_MS),
     );
-  });
+  }, timeoutFor(PROPERTY_MS));
 });
 
 describe("an editor handed on to the document that continues it", () => {

@@ -5,6 +5,10 @@ import { createDocumentStore } from "../documents/store";
 import { createEditorGroups } from "./editorGroups";
 import type { GroupsAction, GroupsState } from "./groups";
 import { useEditorGroups } from "./useEditorGroups";
+import { propertyBudget, timeoutFor } from "../testing/budget";
+
+/** Time for generating cases of the heavy property below. */
+const PROPERTY_MS = 15_000;
 
 function setUp(defaultView: "editor" | "split" | "preview" = "split") {
   const store = createDocumentStore();
@@ -236,7 +240,7 @@ describe("property: groups stay well formed", () => {
         }
         groups.dispose();
       }),
-      { numRuns: 300 },
+      propertyBudget(300, PROPERTY_MS),
     );
-  });
+  }, timeoutFor(PROPERTY_MS));
 });

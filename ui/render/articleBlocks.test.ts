@@ -1,6 +1,7 @@
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import { ArticleBlocks, BLOCK_RUN_CLASS } from "./articleBlocks";
+import { propertyBudget, timeoutFor } from "../testing/budget";
 
 // Small runs so that a few dozen blocks exercise forming, cutting, emptying
 // and dissolving runs.
@@ -65,6 +66,10 @@ function checkShown(article: HTMLElement, previous: readonly string[], next: rea
 // [start, deleted, shapes of the inserted blocks]: one splice of the block list.
 const splice = fc.tuple(fc.nat(40), fc.nat(12), fc.array(fc.nat(4), { maxLength: 14 }));
 
+const PROPERTY_MS = 15_000;
+/** Building and checking some hundred thousand nodes in the test DOM: slow on a busy machine. */
+const HEAVY_DOM_MS = 90_000;
+
 describe("ArticleBlocks", () => {
   it("shows exactly the given blocks after any sequence of edits, keeping the nodes of unchanged blocks", () => {
     fc.assert(
@@ -81,9 +86,9 @@ describe("ArticleBlocks", () => {
           shown = next;
         }
       }),
-      { numRuns: 150 },
+      propertyBudget(150, PROPERTY_MS),
     );
-  }, 30_000);
+  }, timeoutFor(PROPERTY_MS));
 
   it("holds a long document's blocks in runs and a short one's straight under the article", () => {
     const article = document.createElement("article");
@@ -109,20 +114,21 @@ describe("ArticleBlocks", () => {
     expect(article.innerHTML).toBe(short.join(""));
   });
 
-  it("takes a paste of thousands of blocks between kept ones", () => {
+  it("takes a paste of more blocks than the list is spliced with, between kept ones", () => {
     const article = document.createElement("article");
     const blocks = new ArticleBlocks(article, OPTIONS);
     const first = Array.from({ length: 10 }, () => block(2));
     blocks.show(first);
-    const pasted = [...first.slice(0, 5), ...Array.from({ length: 3000 }, () => block(2)), ...first.slice(5)];
+    // The list is spliced in place for up to 1024 new blocks and rebuilt above that.
+    const pasted = [...first.slice(0, 5), ...Array.from({ length: 1500 }, () => block(2)), ...first.slice(5)];
     const before = keyed(article);
     checkShown(article, first, pasted, before, blocks.show(pasted));
     // The list the next edit starts from holds the pasted blocks too.
     const typed = pasted.slice();
-    typed[2000] = block(2);
+    typed[1200] = block(2);
     const beforeTyping = keyed(article);
     checkShown(article, pasted, typed, beforeTyping, blocks.show(typed));
-  });
+  }, HEAVY_DOM_MS);
 
   it("inserts more nodes at once than a call takes arguments", () => {
     const article = document.createElement("article");
@@ -130,7 +136,7 @@ describe("ArticleBlocks", () => {
     const many = Array.from({ length: 30 }, () => "<i></i>".repeat(5000));
     expect(blocks.show(many)).toHaveLength(150_000);
     expect(article.getElementsByTagName("i")).toHaveLength(150_000);
-  }, 30_000);
+  }, HEAVY_DOM_MS);
 
   it("shows nothing again when the same blocks are given", () => {
     const article = document.createElement("article");

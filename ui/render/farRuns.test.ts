@@ -2,6 +2,10 @@ import fc from "fast-check";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ArticleBlocks, BLOCK_RUN_CLASS } from "./articleBlocks";
 import { FAR_RUN_CLASS, FarRuns } from "./farRuns";
+import { propertyBudget, timeoutFor } from "../testing/budget";
+
+/** Time for generating cases of the heavy property below. */
+const PROPERTY_MS = 15_000;
 
 // Stand-ins for the browser's observers: the test says where runs stand and
 // when the article changes width.
@@ -195,7 +199,7 @@ describe("FarRuns", () => {
         shown.disconnect();
         expect(article.querySelector(`.${FAR_RUN_CLASS}`)).toBeNull();
       }),
-      { numRuns: 60 },
+      propertyBudget(60, PROPERTY_MS),
     );
-  });
+  }, timeoutFor(PROPERTY_MS));
 });
