@@ -4,6 +4,7 @@ import {
   COMMANDS,
   SHORTCUT_ROWS,
   commandForKey,
+  keyMapOf,
   shortcutOf,
   shortcutRowLabel,
   type CommandId,
@@ -41,7 +42,7 @@ describe("the key map", () => {
   });
 
   it("gives no key to two commands, and a key to each command with a shortcut label", () => {
-    const keys = COMMANDS.flatMap((command) => command.keys ?? []);
+    const keys = COMMANDS.flatMap((command) => (command.keys ?? []).map((key) => `${key} ${command.shift}`));
     expect(new Set(keys).size).toBe(keys.length);
     for (const command of COMMANDS) {
       expect(command.shortcut === undefined, command.id).toBe((command.keys ?? []).length === 0);
@@ -57,6 +58,32 @@ describe("the key map", () => {
       commandForKey(press({ ...fields, altKey: true }))?.id ?? null,
     ]);
     expect(withAlt).toEqual(withAlt.map(([id]) => [id, id === "palette" ? "palette" : null]));
+  });
+});
+
+describe("Shift in the key map", () => {
+  const map = keyMapOf([
+    { id: "next", keys: ["tab"], shift: false },
+    { id: "previous", keys: ["tab"], shift: true },
+    { id: "save", keys: ["s"] },
+  ]);
+
+  it.each<[string, Partial<ShortcutKeyEvent>, string | null]>([
+    ["Ctrl+Tab", { key: "Tab" }, "next"],
+    ["Ctrl+Shift+Tab", { key: "Tab", shiftKey: true }, "previous"],
+    ["Ctrl+S", { key: "s" }, "save"],
+    ["Ctrl+Shift+S, for a command that does not look at Shift", { key: "S", shiftKey: true }, "save"],
+    ["Tab alone", { key: "Tab", ctrlKey: false }, null],
+  ])("%s runs %s", (_name, fields, id) => {
+    expect(map(press(fields))?.id ?? null).toBe(id);
+  });
+
+  it.each([
+    ["two commands without Shift on one key", [{ id: "a", keys: ["x"] }, { id: "b", keys: ["x"] }]],
+    ["one that ignores Shift beside one that needs it", [{ id: "a", keys: ["x"] }, { id: "b", keys: ["x"], shift: true }]],
+    ["two that need Shift", [{ id: "a", keys: ["x"], shift: true }, { id: "b", keys: ["x"], shift: true }]],
+  ])("refuses %s", (_name, commands) => {
+    expect(() => keyMapOf(commands)).toThrow("two commands on the key x");
   });
 });
 

@@ -58,6 +58,11 @@ export interface Command {
   readonly codes?: readonly string[];
   /** Alt held does not refuse the key (the palette's key looks at no other modifier). */
   readonly withAlt?: boolean;
+  /**
+   * Whether Shift must be held (true) or must not be (false). Left out, Shift
+   * is not looked at; a key may then serve no other command.
+   */
+  readonly shift?: boolean;
   /** The native menu has an item "plumeta:{id}" for it. */
   readonly menu?: boolean;
   /** Its row in the preferences' table of shortcuts; commands sharing a title share the row. */
@@ -197,31 +202,51 @@ export function commandById(id: CommandId): Command & { readonly id: CommandId }
   return BY_ID.get(id) as Command & { readonly id: CommandId };
 }
 
-/** The key-event fields a shortcut depends on; Shift is deliberately not among them. */
-export type ShortcutKeyEvent = Pick<KeyboardEvent, "key" | "code" | "ctrlKey" | "metaKey" | "altKey">;
+/** The key-event fields a shortcut depends on; Shift only for the commands that ask for it. */
+export type ShortcutKeyEvent = Pick<KeyboardEvent, "key" | "code" | "ctrlKey" | "metaKey" | "altKey"> & {
+  readonly shiftKey?: boolean;
+};
 
-const BY_KEY = new Map<string, Command & { readonly id: CommandId }>();
-const BY_CODE = new Map<string, Command & { readonly id: CommandId }>();
-for (const command of COMMANDS) {
-  for (const key of command.keys ?? []) {
-    if (BY_KEY.has(key)) throw new Error(`two commands on the key ${key}`);
-    BY_KEY.set(key, command);
-  }
-  for (const code of command.codes ?? []) BY_CODE.set(code, command);
-}
+type Bound = Command & { readonly id: CommandId };
 
 /**
- * The command of a key press, or null. The command key and Control count alike
- * on every platform; Alt held refuses the press (also AltGr, where it is
- * reported as Control with Alt) except for a command that ignores Alt.
+ * The key map of a list of commands: the command of a key press, or null.
+ * The command key and Control count alike on every platform; Alt held
+ * refuses the press (also AltGr, where it is reported as Control with Alt)
+ * except for a command that ignores Alt. A key leads to one command, or to
+ * one with Shift and one without; the list is refused when two would share.
  */
-export function commandForKey(event: ShortcutKeyEvent): (Command & { readonly id: CommandId }) | null {
-  if (!event.ctrlKey && !event.metaKey) return null;
-  const byKey = typeof event.key === "string" ? BY_KEY.get(event.key.toLowerCase()) : undefined;
-  const command = byKey ?? BY_CODE.get(event.code) ?? null;
-  if (command === null || (event.altKey && command.withAlt !== true)) return null;
-  return command;
+export function keyMapOf<C extends Command>(commands: readonly C[]): (event: ShortcutKeyEvent) => C | null {
+  const byKey = new Map<string, C[]>();
+  const byCode = new Map<string, C[]>();
+  const bind = (map: Map<string, C[]>, key: string, command: C) => {
+    const bound = map.get(key) ?? [];
+    if (bound.some((other) => other.shift === undefined || command.shift === undefined || other.shift === command.shift)) {
+      throw new Error(`two commands on the key ${key}`);
+    }
+    map.set(key, [...bound, command]);
+  };
+  for (const command of commands) {
+    for (const key of command.keys ?? []) bind(byKey, key, command);
+    for (const code of command.codes ?? []) bind(byCode, code, command);
+  }
+  const pick = (bound: readonly C[] | undefined, shift: boolean) =>
+    bound?.find((command) => command.shift === undefined || command.shift === shift);
+
+  return (event) => {
+    if (!event.ctrlKey && !event.metaKey) return null;
+    const shift = event.shiftKey === true;
+    const command =
+      (typeof event.key === "string" ? pick(byKey.get(event.key.toLowerCase()), shift) : undefined) ??
+      pick(byCode.get(event.code), shift) ??
+      null;
+    if (command === null || (event.altKey && command.withAlt !== true)) return null;
+    return command;
+  };
 }
+
+/** The command of a key press in the table, or null. */
+export const commandForKey: (event: ShortcutKeyEvent) => Bound | null = keyMapOf(COMMANDS);
 
 /** The text naming a command's shortcut ("Ctrl+N", "⌘N"), or null for a command without a key. */
 export function shortcutOf(id: CommandId, apple?: boolean): string {

@@ -11,6 +11,7 @@ export {
   SHORTCUT_ROWS,
   commandById,
   commandForKey,
+  keyMapOf,
   shortcutOf,
   shortcutRowLabel,
   type Command,
