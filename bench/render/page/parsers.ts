@@ -1,6 +1,8 @@
-// markdown-it's full render of one text, timed three ways in whatever engine
+// markdown-it's full render of one text, timed four ways in whatever engine
 // runs it: markdown-it as it comes (linkify on), the same with linkify off,
-// and the program's own parser. The page runs it in WebKit and node.ts in
+// the program's own parser, and the program's parser with the rules of its
+// extensions (front matter, footnotes, math, alerts) switched off, which is
+// what the extensions cost a text that holds none of them. The page runs it in WebKit and node.ts in
 // Node, so that the two engines can be compared on the same texts.
 import MarkdownIt from "markdown-it";
 import { createMarkdownParser, type FenceRecord } from "../../../ui/render/markdown";
@@ -13,6 +15,16 @@ export interface ParserTimes {
   stock: number;
   noLinkify: number;
   program: number;
+  core: number;
+}
+
+// The parsing rules the extensions add; their renderer rules never run on a
+// text without their constructs.
+function withoutExtensions(md: MarkdownIt): MarkdownIt {
+  md.block.ruler.disable(["front_matter", "footnote_def", "math_block"]);
+  md.inline.ruler.disable(["math_inline", "math_inline_block", "footnote_ref"]);
+  md.core.ruler.disable(["footnote_tail", "plumeta_alerts"]);
+  return md;
 }
 
 function median(values: number[]): number {
@@ -36,7 +48,8 @@ export function measureParsers(bytes: number, diagrams: number, iterations: numb
   const base = noLinks ? generated.replace(LINKS, "la guía") : generated;
   const fences: FenceRecord[] = [];
   const program = createMarkdownParser(fences);
-  const parsers: Array<["stock" | "noLinkify" | "program", (text: string) => unknown]> = [
+  const core = withoutExtensions(createMarkdownParser(fences));
+  const parsers: Array<["stock" | "noLinkify" | "program" | "core", (text: string) => unknown]> = [
     ["stock", (text) => new MarkdownIt({ linkify: true }).render(text)],
     ["noLinkify", (text) => new MarkdownIt({ linkify: false }).render(text)],
     [
@@ -46,8 +59,15 @@ export function measureParsers(bytes: number, diagrams: number, iterations: numb
         return program.render(text);
       },
     ],
+    [
+      "core",
+      (text) => {
+        fences.length = 0;
+        return core.render(text);
+      },
+    ],
   ];
-  const times = { stock: [] as number[], noLinkify: [] as number[], program: [] as number[] };
+  const times = { stock: [] as number[], noLinkify: [] as number[], program: [] as number[], core: [] as number[] };
   // Warm-up, then the three alternate so that the machine's load weighs the
   // same on each.
   for (const [, render] of parsers) for (let i = 0; i < 2; i++) render(`${base}\n\nCalentar ${i}.\n`);
@@ -59,18 +79,20 @@ export function measureParsers(bytes: number, diagrams: number, iterations: numb
       times[name].push(performance.now() - t0);
     }
   }
-  return { bytes: base.length, noLinks, stock: median(times.stock), noLinkify: median(times.noLinkify), program: median(times.program) };
+  return { bytes: base.length, noLinks, stock: median(times.stock), noLinkify: median(times.noLinkify), program: median(times.program), core: median(times.core) };
 }
 
 export function parserTable(engine: string, rows: readonly ParserTimes[]): string {
   const lines = [
     `markdown-it full render in ${engine}, medians (ms), and as a multiple of markdown-it with linkify on:`,
-    `${"size".padStart(9)} ${"linkify on".padStart(11)} ${"linkify off".padStart(12)} ${"program".padStart(9)} ${"ratio".padStart(6)}`,
+    `${"size".padStart(9)} ${"linkify on".padStart(11)} ${"linkify off".padStart(12)} ${"program".padStart(9)} ${"ratio".padStart(6)}` +
+      ` ${"no ext.".padStart(9)} ${"program / no ext.".padStart(18)}`,
   ];
   for (const r of rows) {
     lines.push(
       `${(r.bytes / 1024).toFixed(0).padStart(7)}KB ${r.stock.toFixed(2).padStart(11)} ${r.noLinkify.toFixed(2).padStart(12)} ` +
-        `${r.program.toFixed(2).padStart(9)} ${(r.program / r.stock).toFixed(2).padStart(5)}x${r.noLinks ? "  (no links)" : ""}`,
+        `${r.program.toFixed(2).padStart(9)} ${(r.program / r.stock).toFixed(2).padStart(5)}x` +
+        ` ${r.core.toFixed(2).padStart(9)} ${(r.program / r.core).toFixed(2).padStart(17)}x${r.noLinks ? "  (no links)" : ""}`,
     );
   }
   return lines.join("\n");

@@ -51,6 +51,16 @@ function typeset(source: string, display: boolean, output: MathOutput): string {
   return html;
 }
 
+/**
+ * The plug-in is a CommonJS module whose function is its `default` export;
+ * depending on the bundler's interop the import is that function or the
+ * module object holding it.
+ */
+function commonJsDefault<T>(imported: T): T {
+  const module = imported as { default?: T };
+  return typeof imported === "function" ? imported : (module.default ?? imported);
+}
+
 /** The HTML of one formula, inline or on its own line. */
 export function renderFormula(source: string, display: boolean, output: MathOutput): string {
   return typeset(source, display, output);
@@ -62,7 +72,7 @@ export function renderMathBlock(source: string, output: MathOutput): string {
 }
 
 export function useMath(md: MarkdownIt, output: MathOutput): void {
-  md.use(mathSyntax);
+  md.use(commonJsDefault(mathSyntax));
   const rules = md.renderer.rules;
   rules.math_inline = (tokens, idx) => {
     const content = tokens[idx]!.content;
