@@ -5,7 +5,7 @@ import { useImperativeHandle, useRef, useState, type ReactNode, type Ref } from 
 import * as DropdownMenu from "@radix-ui/react-dropdown-menu";
 import { ChevronDown, Code, Download, FileText, FileType, FileType2, Printer } from "lucide-react";
 import { shortcutOf } from "../commands/commands";
-import type { ResolvedTheme } from "../render";
+import type { FrontMatterDisplay, ResolvedTheme } from "../render";
 import {
   downloadMarkdown,
   exportHtml as exportHtmlFlow,
@@ -30,6 +30,7 @@ export interface ExportMenuProps {
   folder?: string | null;
   /** Clears a path with the open documents before it is written. */
   claimPath?: ClaimPath;
+  frontMatter?: FrontMatterDisplay;
   onStatus: (text: string) => void;
   ref?: Ref<ExportMenuHandle>;
 }
@@ -66,6 +67,7 @@ export function ExportMenu({
   pageSize = "A4",
   folder = null,
   claimPath,
+  frontMatter,
   onStatus,
   ref,
 }: ExportMenuProps) {
@@ -76,7 +78,7 @@ export function ExportMenu({
   const pointerTaken = useRef(false);
   // The handle reads the latest inputs at the moment it is called.
   const latest = useRef<{ source: ExportSource; onStatus: (text: string) => void }>(null!);
-  latest.current = { source: { markdown, docTitle, theme, pageSize, folder, claimPath }, onStatus };
+  latest.current = { source: { markdown, docTitle, theme, pageSize, folder, claimPath, frontMatter }, onStatus };
 
   useImperativeHandle(
     ref,

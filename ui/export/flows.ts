@@ -11,7 +11,7 @@ import {
   type DialogFilter,
 } from "../host";
 import { baseName } from "../documents/paths";
-import type { ResolvedTheme } from "../render";
+import type { FrontMatterDisplay, ResolvedTheme } from "../render";
 import { keptNote } from "../workspace/workspace";
 import { buildOfficeHtml, buildStandaloneHtml } from "./documents";
 import { htmlExportName, markdownExportName, officeExportName } from "./names";
@@ -119,6 +119,7 @@ export async function exportOffice(
   format: OfficeExportFormat,
   claimPath: ClaimPath = noClaim,
   folder: string | null = null,
+  frontMatter?: FrontMatterDisplay,
 ): Promise<Written | null> {
   const target = await saveFileDialog({
     defaultPath: proposedPath(officeExportName(title, format), folder),
@@ -127,7 +128,7 @@ export async function exportOffice(
   if (typeof target !== "string") return null;
   const claim = await claimPath(target, null);
   if (claim === null) return null;
-  const path = await convertToOffice(buildOfficeHtml(markdown, title), format, target);
+  const path = await convertToOffice(buildOfficeHtml(markdown, title, frontMatter), format, target);
   const { kept } = await claim.commit(null);
   return { path, kept };
 }
@@ -142,6 +143,8 @@ export interface ExportSource {
   folder?: string | null;
   /** Clears a path with the open documents before it is written. */
   claimPath?: ClaimPath;
+  /** How the front matter shows; a table when not given. */
+  frontMatter?: FrontMatterDisplay;
 }
 
 export type StatusSink = (text: string) => void;
@@ -175,7 +178,12 @@ const savedOrCancelled = (written: Written | null) =>
       : exportMessages.saved(written.path);
 
 const buildFor = (markdown: string, source: ExportSource) =>
-  buildStandaloneHtml(markdown, { theme: source.theme, title: source.docTitle, pageSize: source.pageSize });
+  buildStandaloneHtml(markdown, {
+    theme: source.theme,
+    title: source.docTitle,
+    pageSize: source.pageSize,
+    frontMatter: source.frontMatter,
+  });
 
 export function downloadMarkdown(source: ExportSource, onStatus: StatusSink): Promise<void> {
   return guarded(source, onStatus, async (markdown) =>
@@ -223,7 +231,7 @@ export function exportOfficeDocument(
   onStatus: StatusSink,
 ): Promise<void> {
   return guarded(source, onStatus, async (markdown) =>
-    savedOrCancelled(await exportOffice(markdown, source.docTitle, format, source.claimPath, source.folder)),
+    savedOrCancelled(await exportOffice(markdown, source.docTitle, format, source.claimPath, source.folder, source.frontMatter)),
   );
 }
 

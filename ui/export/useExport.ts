@@ -3,7 +3,7 @@
 // "export" action call.
 import { useCallback, useRef, useState } from "react";
 import { displayName } from "../documents/paths";
-import type { ResolvedTheme } from "../render";
+import type { FrontMatterDisplay, ResolvedTheme } from "../render";
 import type { ExportMenuHandle, ExportMenuProps } from "./ExportMenu";
 import { handlePrintFromSettings, type ClaimPath } from "./flows";
 
@@ -15,6 +15,7 @@ export interface ExportInputs {
   /** The folder the save dialogs start in; none for the home folder. */
   folder: string | null;
   claimPath?: ClaimPath;
+  frontMatter?: FrontMatterDisplay;
   setStatus: (text: string) => void;
 }
 
@@ -27,7 +28,7 @@ export interface ExportActions {
   printFromSettings: () => void;
 }
 
-export function useExport({ doc, theme, pageSize, folder, claimPath, setStatus }: ExportInputs): ExportActions {
+export function useExport({ doc, theme, pageSize, folder, claimPath, frontMatter, setStatus }: ExportInputs): ExportActions {
   const exportRef = useRef<ExportMenuHandle>(null);
   const [exportMenu] = useState<ExportMenuHandle>(() => ({
     exportHtml: async () => exportRef.current?.exportHtml(),
@@ -35,10 +36,10 @@ export function useExport({ doc, theme, pageSize, folder, claimPath, setStatus }
   const markdown = doc?.contents ?? null;
   const docTitle = doc ? displayName(doc.path) : "";
   const printFromSettings = useCallback(() => {
-    void handlePrintFromSettings({ markdown, docTitle, theme, pageSize, claimPath }, setStatus);
-  }, [markdown, docTitle, theme, pageSize, claimPath, setStatus]);
+    void handlePrintFromSettings({ markdown, docTitle, theme, pageSize, claimPath, frontMatter }, setStatus);
+  }, [markdown, docTitle, theme, pageSize, claimPath, frontMatter, setStatus]);
   return {
-    menuProps: { markdown, docTitle, theme, pageSize, folder, claimPath, onStatus: setStatus, ref: exportRef },
+    menuProps: { markdown, docTitle, theme, pageSize, folder, claimPath, frontMatter, onStatus: setStatus, ref: exportRef },
     exportMenu,
     printFromSettings,
   };

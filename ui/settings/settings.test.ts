@@ -160,13 +160,15 @@ describe("validators", () => {
     ["pageSize", "letter", true],
     ["pageSize", "a4", false],
     ["pageSize", null, false],
+    ["frontMatter", "hidden", true],
+    ["frontMatter", "ocultos", false],
   ])("%s = %j is valid: %s", (key, value, valid) => {
     expect(isValidSetting(key, value)).toBe(valid);
   });
 });
 
 describe("updating", () => {
-  it("writes exactly the twelve keys in order and changes only valid, new values", () => {
+  it("writes exactly the record's keys in order and changes only valid, new values", () => {
     const setItem = vi.spyOn(Storage.prototype, "setItem");
     store(JSON.stringify({ wordWrap: true, stale: "x" }));
     setItem.mockClear();
@@ -378,7 +380,7 @@ describe("the descriptors", () => {
   });
 
   it.each<[SettingsSection, string[]]>([
-    ["appearance", ["themeMode", "previewFont", "previewFontSize", "zoom", "defaultView"]],
+    ["appearance", ["themeMode", "previewFont", "previewFontSize", "zoom", "defaultView", "frontMatter"]],
     ["editor", ["editorFontSize", "tabWidth", "lineNumbers", "wordWrap", "spellcheck"]],
     ["files", ["confirmClose"]],
     ["export", ["pageSize"]],

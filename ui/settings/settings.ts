@@ -1,4 +1,4 @@
-// The user's preferences: one twelve-key record kept as JSON text in local
+// The user's preferences: one record kept as JSON text in local
 // storage, read through a small cache and changed only through
 // `updateSettings`, which validates, persists and notifies.
 
@@ -6,6 +6,8 @@ export type ThemeMode = "system" | "dark" | "light";
 export type PreviewFont = "sans" | "serif";
 export type ViewMode = "editor" | "split" | "preview";
 export type PageSize = "A4" | "letter";
+/** How a document's front matter shows: as a small table, or not at all. */
+export type FrontMatterDisplay = "table" | "hidden";
 
 export interface Settings {
   readonly themeMode: ThemeMode;
@@ -20,6 +22,7 @@ export interface Settings {
   readonly confirmClose: boolean;
   readonly zoom: number;
   readonly pageSize: PageSize;
+  readonly frontMatter: FrontMatterDisplay;
 }
 
 export type SettingsKey = keyof Settings;
@@ -161,6 +164,16 @@ const DESCRIPTORS: Descriptors = {
     section: "export",
     title: "Tamaño de página",
     note: "Se aplica al diálogo de impresión / Guardar PDF.",
+  },
+  frontMatter: {
+    default: "table",
+    options: [
+      { value: "table", label: "Tabla" },
+      { value: "hidden", label: "Ocultos" },
+    ],
+    section: "appearance",
+    title: "Metadatos del documento",
+    note: "La cabecera YAML al inicio del documento, en la vista previa y al exportar.",
   },
 };
 

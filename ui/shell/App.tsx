@@ -70,7 +70,7 @@ export function App() {
     },
     [dispatch],
   );
-  const { previewFontSize, previewFont } = settings;
+  const { previewFontSize, previewFont, frontMatter } = settings;
   const renderPreview = useCallback(
     (doc: Document) => (
       <LazyPreview
@@ -78,9 +78,10 @@ export function App() {
         theme={theme}
         fontSize={previewFontSize}
         className={previewFont === "serif" ? "plumeta-serif" : undefined}
+        frontMatter={frontMatter}
       />
     ),
-    [theme, previewFontSize, previewFont],
+    [theme, previewFontSize, previewFont, frontMatter],
   );
   const handleNewDoc = useLatest(workspace.handleNewDoc);
   const handleOpenDialog = useLatest(workspace.handleOpenDialog);
@@ -93,6 +94,7 @@ export function App() {
     pageSize: settings.pageSize,
     folder: exportFolder,
     claimPath: workspace.claimPath,
+    frontMatter,
     setStatus: workspace.setStatus,
   });
 
@@ -128,6 +130,7 @@ export function App() {
       pageSize: settings.pageSize,
       folder: exportFolder,
       claimPath: workspace.claimPath,
+      frontMatter,
     }),
   );
   const setStatus = useLatest(workspace.setStatus);

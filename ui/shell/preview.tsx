@@ -3,6 +3,7 @@
 // paint.
 
 import { lazy, Suspense } from "react";
+import type { FrontMatterDisplay } from "../settings/settings";
 import type { ResolvedTheme } from "../settings/theme";
 
 const MarkdownPreview = lazy(() => import("../render/MarkdownPreview").then((m) => ({ default: m.MarkdownPreview })));
@@ -12,6 +13,7 @@ export interface LazyPreviewProps {
   theme: ResolvedTheme;
   fontSize: number;
   className: string | undefined;
+  frontMatter: FrontMatterDisplay;
 }
 
 export function LazyPreview(props: LazyPreviewProps) {
