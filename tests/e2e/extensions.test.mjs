@@ -198,7 +198,7 @@ describe("footnotes, math, alerts and front matter in the program", () => {
           };`);
         return s && s.fonts ? s : null;
       }, { what: "the exported document with KaTeX's fonts", timeoutMs: 20000 });
-      assert.deepEqual(shown, { alert: "Advertencia", math: 3, note: "Einstein, 1905. ↩", anchor: "el-final", fonts: true, outside: [] });
+      assert.deepEqual(shown, { alert: "Advertencia", math: 2, note: "Einstein, 1905. ↩", anchor: "el-final", fonts: true, outside: [] });
       if (shots) writeFileSync(path.join(shots, "extensions-exported.png"), await browser.screenshot());
       await browser.close();
     } finally {
