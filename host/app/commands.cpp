@@ -7,6 +7,7 @@
 #include "drafts/file_version.h"
 #include "drafts/watch.h"
 #include "files/file_commands.h"
+#include "files/file_ops.h"
 #include "office/office.h"
 #include "workspace/store.h"
 #include "workspace/tree.h"
@@ -35,8 +36,21 @@ const std::vector<bridge::Command>& command_table() {
   return table;
 }
 
+bridge::Context& program_context() {
+  static bridge::Context context = [] {
+    bridge::Context made;
+    made.file_ops = &files::system_file_ops();
+    return made;
+  }();
+  return context;
+}
+
+bridge::Reply run_command(bridge::Context& context, std::string_view name, const nlohmann::json& args) {
+  return bridge::handle_command(command_table(), context, name, args);
+}
+
 bridge::Reply run_command(std::string_view name, const nlohmann::json& args) {
-  return bridge::handle_command(command_table(), name, args);
+  return run_command(program_context(), name, args);
 }
 
 }  // namespace plumeta::app

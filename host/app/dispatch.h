@@ -69,7 +69,10 @@ std::string unreadable_request_message(std::string_view exception);
 
 class Dispatcher {
  public:
-  explicit Dispatcher(CommandRunner run_command = app::run_command);
+  // By default host commands run with the program's context.
+  explicit Dispatcher(CommandRunner run_command = [](std::string_view name, const nlohmann::json& args) {
+    return app::run_command(name, args);
+  });
 
   void add_service(std::string name, ServiceHandler handler);
 

@@ -76,7 +76,7 @@ Reply encode_reply(const Outcome& outcome) {
   return Reply{false, compact(nlohmann::json(outcome.message()))};
 }
 
-Reply handle_command(std::span<const Command> table, std::string_view name,
+Reply handle_command(std::span<const Command> table, Context& context, std::string_view name,
                      const nlohmann::json& args) {
   const auto command = std::find_if(table.begin(), table.end(),
                                     [&](const Command& c) { return c.name == name; });
@@ -97,7 +97,7 @@ Reply handle_command(std::span<const Command> table, std::string_view name,
   }
 
   try {
-    const Outcome outcome = command->handler(Args(command->keys, values));
+    const Outcome outcome = command->handler(context, Args(command->keys, values));
     return encode_reply(outcome);
   } catch (const std::bad_alloc&) {
     return fail(std::string(std::strerror(ENOMEM)) + " (os error " + std::to_string(ENOMEM) + ")");

@@ -27,8 +27,9 @@ struct Reply {
 //    not a JSON string with
 //    "invalid args `{key}` for command `{name}`: {reason}"; the command then
 //    does not run. Keys the command does not declare are ignored;
-//  - otherwise the handler runs to completion on the calling thread.
-Reply handle_command(std::span<const Command> table, std::string_view name,
+//  - otherwise the handler runs to completion on the calling thread, with
+//    `context`.
+Reply handle_command(std::span<const Command> table, Context& context, std::string_view name,
                      const nlohmann::json& args);
 
 // The description of a value that is not a string, in the words of a typed

@@ -1,18 +1,42 @@
 #pragma once
 // What a host command is: a name, the argument keys it declares (in order),
-// and a handler that receives those arguments as text and answers with a JSON
-// value or a failure message. The bridge runs commands from a table it is
-// given; the host's own table lives with the application (app/commands.h).
+// and a handler that receives the program's services and those arguments as
+// text and answers with a JSON value or a failure message. The bridge runs
+// commands from a table it is given; the host's own table lives with the
+// application (app/commands.h).
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+namespace plumeta::files {
+class FileOps;
+}
+namespace plumeta::drafts {
+class DraftStore;
+class Watcher;
+}
+
 namespace plumeta::bridge {
+
+// The services a command may use besides its arguments. Handlers reach them
+// only through here: the program has one context (app::program_context()),
+// a test builds its own.
+struct Context {
+  // What saves go through: the system's operations, or a test's faults.
+  files::FileOps* file_ops = nullptr;
+  // The drafts of this program, opened on the first drafts command (on the
+  // folder `drafts_root` names, or drafts::drafts_root() when it is empty).
+  std::shared_ptr<drafts::DraftStore> drafts;
+  std::string drafts_root;
+  // The platform's file monitors; without them nothing is watched.
+  drafts::Watcher* watcher = nullptr;
+};
 
 // A command's answer: a JSON success value (objects keep the order in which
 // their members were inserted), or a failure message.
@@ -56,7 +80,7 @@ class Args {
   std::span<const std::string_view> values_;
 };
 
-using Handler = Outcome (*)(const Args& args);
+using Handler = Outcome (*)(Context& context, const Args& args);
 
 struct Command {
   std::string_view name;

@@ -1,16 +1,29 @@
 #include "drafts/draft_commands.h"
 
 #include "drafts/draft_store.h"
+#include "files/file_ops.h"
 
 namespace plumeta::drafts {
 namespace {
 
+// The context's store, opened on first use.
 template <typename Run>
-bridge::Outcome with_store(Run run) {
-  std::string error;
-  DraftStore* store = program_store(&error);
-  if (store == nullptr) return bridge::Outcome::failure(error);
-  return run(*store);
+bridge::Outcome with_store(bridge::Context& context, Run run) {
+  if (!context.drafts) {
+    std::string error;
+    std::string root = context.drafts_root;
+    if (root.empty()) {
+      auto resolved = drafts_root(&error);
+      if (!resolved) return bridge::Outcome::failure(error);
+      root = std::move(*resolved);
+    }
+    context.drafts = std::make_shared<DraftStore>(std::move(root));
+  }
+  return run(*context.drafts);
+}
+
+files::FileOps& ops_of(bridge::Context& context) {
+  return context.file_ops != nullptr ? *context.file_ops : files::system_file_ops();
 }
 
 bridge::Outcome done(const std::optional<std::string>& failure) {
@@ -19,8 +32,8 @@ bridge::Outcome done(const std::optional<std::string>& failure) {
 
 }  // namespace
 
-bridge::Outcome list_drafts_command(const bridge::Args&) {
-  return with_store([](DraftStore& store) {
+bridge::Outcome list_drafts_command(bridge::Context& context, const bridge::Args&) {
+  return with_store(context, [](DraftStore& store) {
     Listing listing;
     if (auto failure = store.list(listing)) return bridge::Outcome::failure(*failure);
     nlohmann::ordered_json drafts = nlohmann::ordered_json::array();
@@ -38,16 +51,16 @@ bridge::Outcome list_drafts_command(const bridge::Args&) {
   });
 }
 
-bridge::Outcome save_draft_command(const bridge::Args& args) {
-  return with_store([&](DraftStore& store) { return done(store.save(args[0], args[1])); });
+bridge::Outcome save_draft_command(bridge::Context& context, const bridge::Args& args) {
+  return with_store(context, [&](DraftStore& store) { return done(store.save(args[0], args[1], ops_of(context))); });
 }
 
-bridge::Outcome delete_draft_command(const bridge::Args& args) {
-  return with_store([&](DraftStore& store) { return done(store.remove(args[0])); });
+bridge::Outcome delete_draft_command(bridge::Context& context, const bridge::Args& args) {
+  return with_store(context, [&](DraftStore& store) { return done(store.remove(args[0])); });
 }
 
-bridge::Outcome clear_drafts_command(const bridge::Args&) {
-  return with_store([](DraftStore& store) { return done(store.clear()); });
+bridge::Outcome clear_drafts_command(bridge::Context& context, const bridge::Args&) {
+  return with_store(context, [](DraftStore& store) { return done(store.clear()); });
 }
 
 }  // namespace plumeta::drafts

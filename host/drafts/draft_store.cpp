@@ -1,14 +1,8 @@
 #include "drafts/draft_store.h"
 
 #include "files/file_service.h"
-#include "files/home_dir.h"
 #include "files/io_error.h"
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "os/os.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,13 +34,13 @@ bool ends_with(std::string_view text, std::string_view suffix) {
 // real folder (not a link) owned by this user, and is narrowed to 0700 when
 // `narrow` is set. nullopt on success, else the errno value.
 std::optional<int> ensure_private_dir(const std::string& dir, bool narrow) {
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-  struct stat info {};
-  if (::lstat(dir.c_str(), &info) != 0) return errno;
-  if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+  if (os::make_folder(dir, 0700) != 0 && errno != EEXIST) return errno;
+  os::Info info;
+  if (os::info(dir, info, /*follow=*/false) != 0) return errno;
+  if (info.kind != os::Kind::kFolder) return ENOTDIR;
   if (!narrow) return std::nullopt;
-  if (info.st_uid != ::geteuid()) return EACCES;
-  if ((info.st_mode & 07777) != 0700 && ::chmod(dir.c_str(), 0700) != 0) return errno;
+  if (info.owner != os::user_id()) return EACCES;
+  if (info.mode != 0700 && os::set_mode(dir, 0700) != 0) return errno;
   return std::nullopt;
 }
 
@@ -55,67 +49,64 @@ std::optional<int> ensure_private_dir(const std::string& dir, bool narrow) {
 std::optional<int> ensure_parents(const std::string& path) {
   for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
     const std::string prefix = path.substr(0, at);
-    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    if (os::make_folder(prefix, 0700) != 0 && errno != EEXIST) return errno;
   }
   return std::nullopt;
 }
 
 std::vector<std::string> entry_names(const std::string& dir, int* error) {
   std::vector<std::string> names;
-  std::unique_ptr<DIR, int (*)(DIR*)> handle(::opendir(dir.c_str()), ::closedir);
-  if (!handle) {
+  std::vector<os::Entry> entries;
+  if (os::list_folder(dir, entries) != 0) {
     if (error) *error = errno;
     return names;
   }
-  while (dirent* entry = ::readdir(handle.get())) {
-    std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    names.emplace_back(name);
-  }
+  for (os::Entry& entry : entries) names.push_back(std::move(entry.name));
   std::sort(names.begin(), names.end());
   if (error) *error = 0;
   return names;
 }
 
 bool is_dir_no_follow(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  os::Info info;
+  return os::info(path, info, /*follow=*/false) == 0 && info.kind == os::Kind::kFolder;
 }
 bool is_file_no_follow(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  os::Info info;
+  return os::info(path, info, /*follow=*/false) == 0 && info.kind == os::Kind::kFile;
+}
+bool exists_no_follow(const std::string& path) {
+  os::Info info;
+  return os::info(path, info, /*follow=*/false) == 0;
 }
 
-// Takes the lock of a program folder without waiting: the descriptor, -1 when
-// another program holds it, or -2 when the folder has no lock file.
-int try_lock(const std::string& dir) {
-  const std::string lock = dir + "/" + std::string(kLockName);
-  const int fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return errno == ENOENT ? -2 : -1;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return -1;
-  }
+// Takes the lock of a program folder without waiting. `held` is set when
+// another program holds it; without a lock file the answer is kNoFile and
+// `held` stays false.
+os::File try_lock(const std::string& dir, bool& held) {
+  held = false;
+  const os::File fd = os::lock(dir + "/" + std::string(kLockName), /*create=*/false);
+  if (fd == os::kNoFile) held = errno != ENOENT;
   return fd;
 }
 
 // Draft files are created owner-only from the start.
 class PrivateFileOps : public files::FileOps {
  public:
-  int open(const char* path, int flags, mode_t) override {
-    return files::active_file_ops().open(path, flags, 0600);
+  explicit PrivateFileOps(files::FileOps& inner) : inner_(inner) {}
+  os::File open(const char* path, os::Open how, unsigned) override { return inner_.open(path, how, 0600); }
+  std::ptrdiff_t write(os::File fd, const void* data, std::size_t size) override {
+    return inner_.write(fd, data, size);
   }
-  ssize_t write(int fd, const void* data, size_t size) override {
-    return files::active_file_ops().write(fd, data, size);
-  }
-  int fsync(int fd) override { return files::active_file_ops().fsync(fd); }
-  int close(int fd) override { return files::active_file_ops().close(fd); }
-  int rename(const char* from, const char* to) override {
-    return files::active_file_ops().rename(from, to);
-  }
-  int unlink(const char* path) override { return files::active_file_ops().unlink(path); }
-  std::chrono::system_clock::time_point now() override { return files::active_file_ops().now(); }
-  long pid() override { return files::active_file_ops().pid(); }
+  int fsync(os::File fd) override { return inner_.fsync(fd); }
+  int close(os::File fd) override { return inner_.close(fd); }
+  int rename(const char* from, const char* to) override { return inner_.rename(from, to); }
+  int unlink(const char* path) override { return inner_.unlink(path); }
+  std::chrono::system_clock::time_point now() override { return inner_.now(); }
+  long pid() override { return inner_.pid(); }
+
+ private:
+  files::FileOps& inner_;
 };
 
 std::uint64_t nanos_now() {
@@ -143,10 +134,8 @@ std::uint64_t fnv1a64(std::string_view bytes) {
 
 std::optional<std::string> drafts_root(std::string* error) {
   std::string base;
-  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg != nullptr && xdg[0] == '/') {
-    base = xdg;
-  } else if (auto home = files::home_dir()) {
-    base = *home + "/.local/state";
+  if (auto state = os::state_folder()) {
+    base = *state;
   } else {
     if (error) *error = "no se pudo resolver el directorio de estado: no se encontró la carpeta personal";
     return std::nullopt;
@@ -195,11 +184,11 @@ std::optional<std::string> decode_draft(std::string_view bytes) {
 DraftStore::DraftStore(std::string root) : root_(std::move(root)) {}
 
 DraftStore::~DraftStore() {
-  if (lock_fd_ >= 0) ::close(lock_fd_);
+  if (lock_fd_ != os::kNoFile) os::close(lock_fd_);
 }
 
 std::optional<std::string> DraftStore::open() {
-  if (lock_fd_ >= 0) return std::nullopt;
+  if (lock_fd_ != os::kNoFile) return std::nullopt;
   auto fail = [&](const std::string& dir, int code) {
     return "no se pudo crear " + dir + ": " + os_text(code);
   };
@@ -213,29 +202,23 @@ std::optional<std::string> DraftStore::open() {
 
   // The folder gets its final name only once it is locked, so that another
   // program never takes a folder being set up for one that ended.
-  const std::string name = std::to_string(::getpid()) + "-" + std::to_string(nanos_now());
+  const std::string name = std::to_string(os::process_id()) + "-" + std::to_string(nanos_now());
   const std::string fresh = root_ + "/" + std::string(kNewPrefix) + name;
-  if (::mkdir(fresh.c_str(), 0700) != 0) return fail(fresh, errno);
+  if (os::make_folder(fresh, 0700) != 0) return fail(fresh, errno);
   const std::string lock = fresh + "/" + std::string(kLockName);
-  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) {
+  const os::File fd = os::lock(lock, /*create=*/true);
+  if (fd == os::kNoFile) {
     const int code = errno;
-    ::rmdir(fresh.c_str());
-    return fail(fresh, code);
-  }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int code = errno;
-    ::close(fd);
-    ::unlink(lock.c_str());
-    ::rmdir(fresh.c_str());
+    os::remove_file(lock);
+    os::remove_folder(fresh);
     return fail(fresh, code);
   }
   const std::string session = root_ + "/" + name;
-  if (::rename(fresh.c_str(), session.c_str()) != 0) {
+  if (os::replace(fresh, session) != 0) {
     const int code = errno;
-    ::close(fd);
-    ::unlink(lock.c_str());
-    ::rmdir(fresh.c_str());
+    os::close(fd);
+    os::remove_file(lock);
+    os::remove_folder(fresh);
     return fail(session, code);
   }
   lock_fd_ = fd;
@@ -243,7 +226,7 @@ std::optional<std::string> DraftStore::open() {
   return std::nullopt;
 }
 
-std::optional<std::string> DraftStore::save(std::string_view id, std::string_view json) {
+std::optional<std::string> DraftStore::save(std::string_view id, std::string_view json, files::FileOps& inner) {
   if (!valid_draft_id(id)) return "identificador de borrador no válido: " + std::string(id);
   const auto parsed = nlohmann::json::parse(json, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) {
@@ -251,7 +234,7 @@ std::optional<std::string> DraftStore::save(std::string_view id, std::string_vie
   }
   if (auto failure = open()) return failure;
   const std::string target = session_ + "/" + std::string(id) + std::string(kSuffix);
-  PrivateFileOps ops;
+  PrivateFileOps ops(inner);
   if (auto error = files::write_atomic(target, encode_draft(json), ops)) {
     return "no se pudo guardar el borrador " + std::string(id) + ": " + error->text();
   }
@@ -262,7 +245,7 @@ std::optional<std::string> DraftStore::remove(std::string_view id) {
   if (!valid_draft_id(id)) return "identificador de borrador no válido: " + std::string(id);
   if (auto failure = open()) return failure;
   const std::string target = session_ + "/" + std::string(id) + std::string(kSuffix);
-  if (::unlink(target.c_str()) != 0 && errno != ENOENT) {
+  if (os::remove_file(target) != 0 && errno != ENOENT) {
     return "no se pudo borrar el borrador " + std::string(id) + ": " + os_text(errno);
   }
   return std::nullopt;
@@ -276,7 +259,7 @@ std::optional<std::string> DraftStore::clear() {
   for (const auto& name : names) {
     if (name == kLockName) continue;
     const std::string path = session_ + "/" + name;
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    if (os::remove_file(path) != 0 && errno != ENOENT) {
       return "no se pudo borrar " + path + ": " + os_text(errno);
     }
   }
@@ -289,21 +272,21 @@ void DraftStore::adopt(const std::string& dir) {
     const std::string from = dir + "/" + name;
     if (starts_with(name, kTempPrefix)) {
       // A write cut short: the draft it was replacing is still there.
-      ::unlink(from.c_str());
+      os::remove_file(from);
       continue;
     }
     if (name == kLockName || !ends_with(name, kSuffix) || !is_file_no_follow(from)) continue;
     const std::string stem = name.substr(0, name.size() - kSuffix.size());
     std::string to = session_ + "/" + name;
-    for (int n = 2; ::access(to.c_str(), F_OK) == 0; ++n) {
+    for (int n = 2; exists_no_follow(to); ++n) {
       const std::string tail = "-" + std::to_string(n);
       to = session_ + "/" + stem.substr(0, kMaxIdLength - tail.size()) + tail + std::string(kSuffix);
     }
-    ::rename(from.c_str(), to.c_str());
+    os::replace(from, to);
   }
   const std::string lock = dir + "/" + std::string(kLockName);
-  ::unlink(lock.c_str());
-  ::rmdir(dir.c_str());  // fails, and keeps the folder, when something unknown is left
+  os::remove_file(lock);
+  os::remove_folder(dir);  // fails, and keeps the folder, when something unknown is left
 }
 
 std::optional<std::string> DraftStore::list(Listing& out) {
@@ -314,10 +297,12 @@ std::optional<std::string> DraftStore::list(Listing& out) {
   for (const auto& name : entry_names(root_, &error)) {
     const std::string dir = root_ + "/" + name;
     if (dir == session_ || !is_dir_no_follow(dir)) continue;
-    const int fd = try_lock(dir);
-    if (fd == -1) continue;  // its program is running
+    bool held = false;
+    const os::File fd = try_lock(dir, held);
+    if (held) continue;  // its program is running
+    // Still locked while its drafts move, then released.
     adopt(dir);
-    if (fd >= 0) ::close(fd);
+    if (fd != os::kNoFile) os::close(fd);
   }
   if (error != 0) return "no se pudo leer " + root_ + ": " + os_text(error);
 
@@ -326,14 +311,14 @@ std::optional<std::string> DraftStore::list(Listing& out) {
   for (const auto& name : names) {
     const std::string path = session_ + "/" + name;
     if (starts_with(name, kTempPrefix)) {
-      ::unlink(path.c_str());
+      os::remove_file(path);
       continue;
     }
     if (!ends_with(name, kSuffix)) continue;
     const std::string id = name.substr(0, name.size() - kSuffix.size());
-    struct stat info {};
+    os::Info info;
     std::string bytes;
-    if (!valid_draft_id(id) || ::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+    if (!valid_draft_id(id) || os::info(path, info, /*follow=*/false) != 0 || info.kind != os::Kind::kFile ||
         files::read_bytes(path, bytes)) {
       ++out.skipped;
       continue;
@@ -348,24 +333,14 @@ std::optional<std::string> DraftStore::list(Listing& out) {
       ++out.skipped;
       continue;
     }
-    const auto millis = static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1000u +
-                        static_cast<std::uint64_t>(info.st_mtim.tv_nsec) / 1000000u;
+    const auto millis =
+        info.modified_ns > 0 ? static_cast<std::uint64_t>(info.modified_ns) / 1000000u : std::uint64_t{0};
     out.drafts.push_back(Draft{id, millis, std::move(value)});
   }
   std::stable_sort(out.drafts.begin(), out.drafts.end(), [](const Draft& a, const Draft& b) {
     return a.saved_at != b.saved_at ? a.saved_at < b.saved_at : a.id < b.id;
   });
   return std::nullopt;
-}
-
-DraftStore* program_store(std::string* error) {
-  static std::unique_ptr<DraftStore> store;
-  if (!store) {
-    auto root = drafts_root(error);
-    if (!root) return nullptr;
-    store = std::make_unique<DraftStore>(*root);
-  }
-  return store.get();
 }
 
 }  // namespace plumeta::drafts

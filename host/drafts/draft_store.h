@@ -23,6 +23,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "files/file_ops.h"
+#include "os/os.h"
+
 namespace plumeta::drafts {
 
 // FNV-1a, 64 bits.
@@ -64,8 +67,10 @@ class DraftStore {
   // Each operation answers std::nullopt on success or the failure message.
   // The first one creates and locks this program's folder.
 
-  // Stores `json` (text of a JSON object) under `id`, replacing the old draft.
-  std::optional<std::string> save(std::string_view id, std::string_view json);
+  // Stores `json` (text of a JSON object) under `id`, replacing the old draft
+  // through `ops` (the seam for faults in tests).
+  std::optional<std::string> save(std::string_view id, std::string_view json,
+                                  files::FileOps& ops = files::system_file_ops());
   // Removes the draft `id`; a draft that does not exist is not an error.
   std::optional<std::string> remove(std::string_view id);
   // Removes every draft of this program, damaged ones included.
@@ -82,11 +87,7 @@ class DraftStore {
 
   std::string root_;
   std::string session_;
-  int lock_fd_ = -1;
+  os::File lock_fd_ = os::kNoFile;
 };
-
-// The program's store, on drafts_root(); nullptr with `error` set when the
-// folder cannot be resolved.
-DraftStore* program_store(std::string* error);
 
 }  // namespace plumeta::drafts

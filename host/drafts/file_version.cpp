@@ -2,8 +2,7 @@
 
 #include "drafts/draft_store.h"
 #include "files/file_service.h"
-
-#include <sys/stat.h>
+#include "os/os.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -85,15 +84,12 @@ std::optional<FileVersion> read_version(std::string_view path, bool* missing, st
   FileVersion version;
   version.size = bytes.size();
   version.hash = fnv1a64(bytes);
-  struct stat info {};
-  const std::string c_path(path);
-  if (::stat(c_path.c_str(), &info) == 0) {
-    version.mtime_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-  }
+  os::Info info;
+  if (os::info(std::string(path), info, /*follow=*/true) == 0) version.mtime_ns = info.modified_ns;
   return version;
 }
 
-bridge::Outcome file_version_command(const bridge::Args& args) {
+bridge::Outcome file_version_command(bridge::Context&, const bridge::Args& args) {
   bool missing = false;
   std::string error;
   const auto version = read_version(args[0], &missing, &error);
@@ -102,7 +98,7 @@ bridge::Outcome file_version_command(const bridge::Args& args) {
   return bridge::Outcome::failure(error);
 }
 
-bridge::Outcome check_file_command(const bridge::Args& args) {
+bridge::Outcome check_file_command(bridge::Context&, const bridge::Args& args) {
   bool missing = false;
   std::string error;
   const auto version = read_version(args[0], &missing, &error);

@@ -50,8 +50,8 @@ std::optional<FileVersion> read_version(std::string_view path, bool* missing, st
 
 // Commands.
 // `file_version`(path): the version text, or null when there is no file.
-bridge::Outcome file_version_command(const bridge::Args& args);
+bridge::Outcome file_version_command(bridge::Context& context, const bridge::Args& args);
 // `check_file`(path, version): "unchanged", "changed" or "deleted".
-bridge::Outcome check_file_command(const bridge::Args& args);
+bridge::Outcome check_file_command(bridge::Context& context, const bridge::Args& args);
 
 }  // namespace plumeta::drafts

@@ -1,9 +1,6 @@
 #include "drafts/watch.h"
 
 namespace plumeta::drafts {
-namespace {
-Watcher* g_watcher = nullptr;
-}
 
 std::optional<FileChange> translate_notice(std::string_view watched, Notice notice,
                                            std::string_view subject, std::string_view other) {
@@ -50,17 +47,14 @@ nlohmann::ordered_json change_payload(const FileChange& change) {
   return payload;
 }
 
-void set_watcher(Watcher* watcher) { g_watcher = watcher; }
-Watcher* active_watcher() { return g_watcher; }
-
-bridge::Outcome watch_file_command(const bridge::Args& args) {
-  if (g_watcher == nullptr) return bridge::Outcome::success();
-  if (auto failure = g_watcher->watch(std::string(args[0]))) return bridge::Outcome::failure(*failure);
+bridge::Outcome watch_file_command(bridge::Context& context, const bridge::Args& args) {
+  if (context.watcher == nullptr) return bridge::Outcome::success();
+  if (auto failure = context.watcher->watch(std::string(args[0]))) return bridge::Outcome::failure(*failure);
   return bridge::Outcome::success();
 }
 
-bridge::Outcome unwatch_file_command(const bridge::Args& args) {
-  if (g_watcher != nullptr) g_watcher->unwatch(std::string(args[0]));
+bridge::Outcome unwatch_file_command(bridge::Context& context, const bridge::Args& args) {
+  if (context.watcher != nullptr) context.watcher->unwatch(std::string(args[0]));
   return bridge::Outcome::success();
 }
 

@@ -64,13 +64,10 @@ class Watcher {
   virtual void unwatch(const std::string& path) = 0;
 };
 
-// The program's watcher; without one (unit tests, a platform without
-// monitors) the commands succeed and nothing is watched.
-void set_watcher(Watcher* watcher);
-Watcher* active_watcher();
-
-// `watch_file`(path) and `unwatch_file`(path): null.
-bridge::Outcome watch_file_command(const bridge::Args& args);
-bridge::Outcome unwatch_file_command(const bridge::Args& args);
+// `watch_file`(path) and `unwatch_file`(path): null. They use the context's
+// watcher; without one (unit tests, a platform without monitors) they
+// succeed and nothing is watched.
+bridge::Outcome watch_file_command(bridge::Context& context, const bridge::Args& args);
+bridge::Outcome unwatch_file_command(bridge::Context& context, const bridge::Args& args);
 
 }  // namespace plumeta::drafts

@@ -4,7 +4,7 @@
 
 namespace plumeta::files {
 
-bridge::Outcome read_file_command(const bridge::Args& args) {
+bridge::Outcome read_file_command(bridge::Context&, const bridge::Args& args) {
   FileContents result;
   if (auto failure = read_file(args["path"], result)) {
     return bridge::Outcome::failure(std::move(*failure));
@@ -15,8 +15,9 @@ bridge::Outcome read_file_command(const bridge::Args& args) {
   return bridge::Outcome::success(std::move(value));
 }
 
-bridge::Outcome write_file_command(const bridge::Args& args) {
-  if (auto failure = write_file(args["path"], args["contents"])) {
+bridge::Outcome write_file_command(bridge::Context& context, const bridge::Args& args) {
+  FileOps& ops = context.file_ops != nullptr ? *context.file_ops : system_file_ops();
+  if (auto failure = write_file(args["path"], args["contents"], ops)) {
     return bridge::Outcome::failure(std::move(*failure));
   }
   return bridge::Outcome::success(nullptr);

@@ -6,9 +6,9 @@
 namespace plumeta::files {
 
 // Args: path. Success: {"path": as sent, "contents": the text}.
-bridge::Outcome read_file_command(const bridge::Args& args);
+bridge::Outcome read_file_command(bridge::Context& context, const bridge::Args& args);
 
-// Args: path, contents. Success: null.
-bridge::Outcome write_file_command(const bridge::Args& args);
+// Args: path, contents. Success: null. Writes through context.file_ops.
+bridge::Outcome write_file_command(bridge::Context& context, const bridge::Args& args);
 
 }  // namespace plumeta::files

@@ -1,12 +1,14 @@
 #pragma once
 // The low-level operations the atomic writer is built on. The default object
-// calls the operating system; a test derives from it and overrides one call to
-// inject a fault part-way through a save (a write that fails after some bytes,
-// a flush that fails, a rename that fails) and checks what stays on disk.
-
-#include <sys/types.h>
+// calls the operating system (os/os.h); a test derives from it and overrides
+// one call to inject a fault part-way through a save (a write that fails
+// after some bytes, a flush that fails, a rename that fails) and checks what
+// stays on disk.
 
 #include <chrono>
+#include <cstddef>
+
+#include "os/os.h"
 
 namespace plumeta::files {
 
@@ -14,11 +16,12 @@ class FileOps {
  public:
   virtual ~FileOps() = default;
 
-  // Each call has the POSIX meaning: on failure it returns -1 and sets errno.
-  virtual int open(const char* path, int flags, mode_t mode);
-  virtual ssize_t write(int fd, const void* data, size_t size);
-  virtual int fsync(int fd);  // full flush of data and metadata to the device
-  virtual int close(int fd);
+  // Each call has the meaning of its os:: namesake: on failure it returns -1
+  // (os::kNoFile) and sets errno.
+  virtual os::File open(const char* path, os::Open how, unsigned mode);
+  virtual std::ptrdiff_t write(os::File file, const void* data, std::size_t size);
+  virtual int fsync(os::File file);  // full flush of data and metadata to the device
+  virtual int close(os::File file);
   virtual int rename(const char* from, const char* to);  // replaces `to`
   virtual int unlink(const char* path);
 
@@ -29,24 +32,5 @@ class FileOps {
 
 // The operating system's operations.
 FileOps& system_file_ops();
-
-// The operations `write_file` uses: the system's, unless a test build has
-// swapped them with ScopedFileOpsOverride.
-FileOps& active_file_ops();
-
-#ifdef PLUMETA_TEST_BUILD
-// Test builds only: makes `active_file_ops()` return `ops` for the lifetime of
-// this object, so a fault can be injected under the `write_file` command.
-class ScopedFileOpsOverride {
- public:
-  explicit ScopedFileOpsOverride(FileOps& ops);
-  ~ScopedFileOpsOverride();
-  ScopedFileOpsOverride(const ScopedFileOpsOverride&) = delete;
-  ScopedFileOpsOverride& operator=(const ScopedFileOpsOverride&) = delete;
-
- private:
-  FileOps* previous_;
-};
-#endif
 
 }  // namespace plumeta::files

@@ -1,11 +1,5 @@
 #include "files/file_service.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -26,26 +20,26 @@ bool to_c_path(std::string_view path, std::string& out) {
 // Closes `fd` on scope exit unless released.
 class FdGuard {
  public:
-  FdGuard(FileOps* ops, int fd) : ops_(ops), fd_(fd) {}
+  FdGuard(FileOps* ops, os::File fd) : ops_(ops), fd_(fd) {}
   ~FdGuard() { reset(); }
   FdGuard(const FdGuard&) = delete;
   FdGuard& operator=(const FdGuard&) = delete;
   // Closes now; the result of close is ignored (the data is already flushed
   // when it matters, and Linux releases the descriptor even on error).
   void reset() {
-    if (fd_ >= 0) {
+    if (fd_ != os::kNoFile) {
       if (ops_ != nullptr) {
         ops_->close(fd_);
       } else {
-        ::close(fd_);
+        os::close(fd_);
       }
-      fd_ = -1;
+      fd_ = os::kNoFile;
     }
   }
 
  private:
   FileOps* ops_;
-  int fd_;
+  os::File fd_;
 };
 
 constexpr std::size_t kMaxIoChunk = 0x7ffff000;  // Linux's largest single transfer
@@ -53,17 +47,17 @@ constexpr std::size_t kMaxIoChunk = 0x7ffff000;  // Linux's largest single trans
 }  // namespace
 
 std::optional<std::string_view> parent_directory(std::string_view path) {
-  const bool has_root = !path.empty() && path.front() == '/';
+  const bool has_root = !path.empty() && os::is_separator(path.front());
   struct Span {
     std::size_t begin, end;
   };
   std::vector<Span> components;
   std::size_t i = 0;
   while (i < path.size()) {
-    while (i < path.size() && path[i] == '/') ++i;
+    while (i < path.size() && os::is_separator(path[i])) ++i;
     if (i >= path.size()) break;
     const std::size_t begin = i;
-    while (i < path.size() && path[i] != '/') ++i;
+    while (i < path.size() && !os::is_separator(path[i])) ++i;
     const std::string_view part = path.substr(begin, i - begin);
     // "." counts only as the very first component of a relative path.
     if (part == "." && (has_root || begin != 0)) continue;
@@ -129,24 +123,22 @@ IoStatus read_bytes(std::string_view path, std::string& out) {
   std::string c_path;
   if (!to_c_path(path, c_path)) return IoError::from_text(kNulInPathText);
 
-  int fd;
-  // O_NONBLOCK keeps the open of a FIFO without a writer from hanging; it
-  // changes nothing for a regular file.
+  os::File fd;
   do {
-    fd = ::open(c_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return IoError::from_os(errno);
+    fd = os::open(c_path, os::Open::kRead, 0);
+  } while (fd == os::kNoFile && errno == EINTR);
+  if (fd == os::kNoFile) return IoError::from_os(errno);
   FdGuard guard(nullptr, fd);
 
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return IoError::from_os(errno);
-  if (S_ISDIR(info.st_mode)) return IoError::from_os(EISDIR);
-  if (!S_ISREG(info.st_mode)) return IoError::from_os(EINVAL);
+  os::Info info;
+  if (os::info(fd, info) != 0) return IoError::from_os(errno);
+  if (info.kind == os::Kind::kFolder) return IoError::from_os(EISDIR);
+  if (info.kind != os::Kind::kFile) return IoError::from_os(EINVAL);
 
   try {
     // One byte past the size seen now, so that reading a file that did not
     // grow ends without enlarging the buffer.
-    std::size_t capacity = static_cast<std::size_t>(info.st_size) + 1;
+    std::size_t capacity = static_cast<std::size_t>(info.size) + 1;
     std::string buffer;
     buffer.resize(capacity);
     std::size_t length = 0;
@@ -156,7 +148,7 @@ IoStatus read_bytes(std::string_view path, std::string& out) {
         buffer.resize(capacity);
       }
       const std::size_t want = std::min(capacity - length, kMaxIoChunk);
-      const ssize_t got = ::read(fd, buffer.data() + length, want);
+      const std::ptrdiff_t got = os::read(fd, buffer.data() + length, want);
       if (got < 0) {
         if (errno == EINTR) continue;
         return IoError::from_os(errno);
@@ -196,28 +188,20 @@ constexpr int kMaxLinkHops = 40;  // as the kernel's own limit (ELOOP)
 IoStatus final_target(const std::string& target, std::string& out) {
   out = target;
   for (int hop = 0;; ++hop) {
-    struct stat info {};
-    if (::lstat(out.c_str(), &info) != 0) {
+    os::Info info;
+    if (os::info(out, info, /*follow=*/false) != 0) {
       if (errno == ENOENT) return std::nullopt;  // created by the save
       return IoError::from_os(errno);
     }
-    if (!S_ISLNK(info.st_mode)) return std::nullopt;
+    if (info.kind != os::Kind::kLink) return std::nullopt;
     if (hop == kMaxLinkHops) return IoError::from_os(ELOOP);
-    std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
-    for (;;) {
-      const ssize_t length = ::readlink(out.c_str(), link.data(), link.size());
-      if (length < 0) return IoError::from_os(errno);
-      if (static_cast<std::size_t>(length) < link.size()) {
-        link.resize(static_cast<std::size_t>(length));
-        break;
-      }
-      link.resize(link.size() * 2);
-    }
+    std::string link;
+    if (os::read_link(out, link) != 0) return IoError::from_os(errno);
     if (link.empty()) return IoError::from_os(ENOENT);
-    if (link.front() == '/') {
+    if (os::is_separator(link.front())) {
       out = std::move(link);
     } else {
-      const std::size_t slash = out.rfind('/');
+      const std::size_t slash = out.find_last_of(os::kSeparators);
       out = slash == std::string::npos ? link : out.substr(0, slash + 1) + link;
     }
   }
@@ -243,33 +227,27 @@ long temp_file_pid(std::string_view name) {
   return pid;
 }
 
-bool process_is_running(long pid) {
-  if (pid <= 0 || pid > 0x7fffffffL) return false;
-  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
-
 }  // namespace
 
 std::size_t remove_stale_temp_files(const std::string& folder, std::chrono::system_clock::time_point now) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return 0;
-  const int dir_fd = ::dirfd(dir);
+  std::vector<os::Entry> entries;
+  if (os::list_folder(folder, entries) != 0) return 0;
+  std::string prefix = folder;
+  if (prefix.empty() || !os::is_separator(prefix.back())) prefix += '/';
   const auto cutoff = now - kStaleTempAge;
   std::size_t removed = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    const long pid = temp_file_pid(entry->d_name);
+  for (const os::Entry& entry : entries) {
+    const long pid = temp_file_pid(entry.name);
     if (pid < 0) continue;
-    struct stat info {};
-    if (::fstatat(dir_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(info.st_mode)) continue;
+    const std::string path = prefix + entry.name;
+    os::Info info;
+    if (os::info(path, info, /*follow=*/false) != 0 || info.kind != os::Kind::kFile) continue;
     const auto modified = std::chrono::system_clock::time_point{} +
                           std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                              std::chrono::seconds(info.st_mtim.tv_sec) +
-                              std::chrono::nanoseconds(info.st_mtim.tv_nsec));
-    if (modified > cutoff || process_is_running(pid)) continue;
-    if (::unlinkat(dir_fd, entry->d_name, 0) == 0) ++removed;
+                              std::chrono::nanoseconds(info.modified_ns));
+    if (modified > cutoff || os::process_running(pid)) continue;
+    if (os::remove_file(path) == 0) ++removed;
   }
-  ::closedir(dir);
   return removed;
 }
 
@@ -289,22 +267,20 @@ IoStatus write_atomic(std::string_view target, std::string_view data, FileOps& o
 
   // The replaced file's permission bits, owner and group go to the new file;
   // a file the user may not write is not replaced behind their back.
-  struct stat old {};
-  const bool existed = ::stat(replaced.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-  if (existed && ::faccessat(AT_FDCWD, replaced.c_str(), W_OK, AT_EACCESS) != 0) {
-    return IoError::from_os(errno);
-  }
+  os::Info old;
+  const bool existed = os::info(replaced, old, /*follow=*/true) == 0 && old.kind == os::Kind::kFile;
+  if (existed && os::check_writable(replaced) != 0) return IoError::from_os(errno);
 
   std::string c_temp = folder;
-  if (c_temp.back() != '/') c_temp += '/';
+  if (!os::is_separator(c_temp.back())) c_temp += '/';
   c_temp += temp_file_name(ops.pid(), ops.now());
 
   // Create (or truncate) the temporary file beside the file it replaces.
-  int fd;
+  os::File fd;
   do {
-    fd = ops.open(c_temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return IoError::from_os(errno);
+    fd = ops.open(c_temp.c_str(), os::Open::kCreateTruncate, 0666);
+  } while (fd == os::kNoFile && errno == EINTR);
+  if (fd == os::kNoFile) return IoError::from_os(errno);
   FdGuard guard(&ops, fd);
   // From here on, a failure closes and deletes the temporary file: left
   // behind it would hold disk space (on a full disk, the last of it).
@@ -314,17 +290,13 @@ IoStatus write_atomic(std::string_view target, std::string_view data, FileOps& o
     return error;
   };
 
-  if (existed) {
-    // The owner first: changing it can clear set-user-ID bits.
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-    if (::fchmod(fd, old.st_mode & 07777) != 0) return discard(IoError::from_os(errno));
-  }
+  if (existed && os::copy_access(fd, old) != 0) return discard(IoError::from_os(errno));
 
   // Write everything.
   const char* cursor = data.data();
   std::size_t remaining = data.size();
   while (remaining > 0) {
-    const ssize_t written = ops.write(fd, cursor, std::min(remaining, kMaxIoChunk));
+    const std::ptrdiff_t written = ops.write(fd, cursor, std::min(remaining, kMaxIoChunk));
     if (written < 0) {
       if (errno == EINTR) continue;
       return discard(IoError::from_os(errno));
@@ -352,11 +324,11 @@ IoStatus write_atomic(std::string_view target, std::string_view data, FileOps& o
   // Flush the folder too, so that the rename itself survives a power cut. A
   // folder that cannot be opened for reading (mode -wx) or a file system
   // that cannot flush folders is left as it is; a failed flush is reported.
-  int dir_fd;
+  os::File dir_fd;
   do {
-    dir_fd = ops.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  } while (dir_fd < 0 && errno == EINTR);
-  if (dir_fd >= 0) {
+    dir_fd = ops.open(folder.c_str(), os::Open::kFolder, 0);
+  } while (dir_fd == os::kNoFile && errno == EINTR);
+  if (dir_fd != os::kNoFile) {
     FdGuard dir_guard(&ops, dir_fd);
     do {
       synced = ops.fsync(dir_fd);
@@ -380,8 +352,8 @@ std::optional<std::string> read_file(std::string_view path, FileContents& out) {
   return std::nullopt;
 }
 
-std::optional<std::string> write_file(std::string_view path, std::string_view contents) {
-  if (IoStatus status = write_atomic(path, contents, active_file_ops())) {
+std::optional<std::string> write_file(std::string_view path, std::string_view contents, FileOps& ops) {
+  if (IoStatus status = write_atomic(path, contents, ops)) {
     return "no se pudo escribir " + std::string(path) + ": " + status->text();
   }
   return std::nullopt;

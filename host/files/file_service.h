@@ -71,7 +71,7 @@ bool is_valid_utf8(std::string_view bytes);
 // deletion is ignored); the replaced file is untouched. The folder is not
 // created. `ops` is the seam for injecting faults in tests.
 [[nodiscard]] IoStatus write_atomic(std::string_view target, std::string_view data,
-                                    FileOps& ops = active_file_ops());
+                                    FileOps& ops = system_file_ops());
 
 // Temporary files older than this that no running process owns are left
 // over from a process that was killed mid-save.
@@ -89,9 +89,9 @@ std::size_t remove_stale_temp_files(const std::string& folder,
 // "no se pudo leer {path}: {error}".
 [[nodiscard]] std::optional<std::string> read_file(std::string_view path, FileContents& out);
 
-// `write_file`: write_atomic(path, contents) with active_file_ops(); returns
-// std::nullopt, or the message "no se pudo escribir {path}: {error}".
-[[nodiscard]] std::optional<std::string> write_file(std::string_view path,
-                                                    std::string_view contents);
+// `write_file`: write_atomic(path, contents, ops); returns std::nullopt, or
+// the message "no se pudo escribir {path}: {error}".
+[[nodiscard]] std::optional<std::string> write_file(std::string_view path, std::string_view contents,
+                                                    FileOps& ops = system_file_ops());
 
 }  // namespace plumeta::files

@@ -1,31 +1,10 @@
 #include "files/io_error.h"
 
-#include <cstring>
-#include <type_traits>
+#include "os/os.h"
 
 namespace plumeta::files {
-namespace {
 
-// strerror_r comes in two shapes (GNU returns a pointer, XSI fills the buffer
-// and returns an int); both overloads keep this file portable.
-[[maybe_unused]] const char* pick(const char* gnu_result, const char*) { return gnu_result; }
-[[maybe_unused]] const char* pick(int xsi_result, const char* buffer) {
-  return xsi_result == 0 ? buffer : nullptr;
-}
-
-}  // namespace
-
-std::string os_error_text(int code) {
-  char buffer[256] = {};
-  const char* message = pick(strerror_r(code, buffer, sizeof buffer), buffer);
-  std::string text = message != nullptr && *message != '\0'
-                         ? std::string(message)
-                         : "Unknown error " + std::to_string(code);
-  text += " (os error ";
-  text += std::to_string(code);
-  text += ')';
-  return text;
-}
+std::string os_error_text(int code) { return os::error_text(code); }
 
 IoError IoError::from_os(int code) { return IoError(code, os_error_text(code)); }
 

@@ -1,18 +1,9 @@
 #include "office/office.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cctype>
-#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -21,142 +12,63 @@
 
 #include "files/file_service.h"
 #include "files/io_error.h"
+#include "os/os.h"
 #include "workspace/tree.h"
-
-extern char** environ;
 
 namespace plumeta::office {
 namespace {
 
 constexpr int kNameAttempts = 100;
 
-std::string temp_dir() {
-  const char* dir = std::getenv("TMPDIR");
-  return dir != nullptr && *dir != '\0' ? std::string(dir) : std::string("/tmp");
-}
-
 // Writes `html` to a new export file in the temporary folder and sets `path`.
 // The file is created exclusively, never through a link left there by
 // someone else, and readable by the user alone.
 files::IoStatus write_export_file(std::string_view html, std::string& path) {
-  std::string dir = temp_dir();
-  if (dir.back() != '/') dir += '/';
-  int fd = -1;
-  for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
-    path = dir + export_file_name(static_cast<long>(getpid()), std::chrono::system_clock::now());
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) return files::IoError::from_os(errno);
+  std::string dir = os::temp_folder();
+  if (!os::is_separator(dir.back())) dir += '/';
+  os::File fd = os::kNoFile;
+  for (int attempt = 0; attempt < kNameAttempts && fd == os::kNoFile; ++attempt) {
+    path = dir + export_file_name(os::process_id(), std::chrono::system_clock::now());
+    fd = os::open(path, os::Open::kCreateExclusive, 0600);
+    if (fd == os::kNoFile && errno != EEXIST) return files::IoError::from_os(errno);
   }
-  if (fd < 0) return files::IoError::from_os(EEXIST);
+  if (fd == os::kNoFile) return files::IoError::from_os(EEXIST);
   std::size_t done = 0;
   while (done < html.size()) {
-    const ssize_t n = write(fd, html.data() + done, html.size() - done);
+    const std::ptrdiff_t n = os::write(fd, html.data() + done, html.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const auto error = n < 0 ? files::IoError::from_os(errno) : files::IoError::from_text(files::kWriteZeroText);
-      close(fd);
+      os::close(fd);
+      os::remove_file(path);
       return error;
     }
     done += static_cast<std::size_t>(n);
   }
-  if (close(fd) != 0) return files::IoError::from_os(errno);
+  if (os::close(fd) != 0) {
+    const auto error = files::IoError::from_os(errno);
+    os::remove_file(path);
+    return error;
+  }
   return std::nullopt;
 }
 
-struct Finished {
-  int status = 0;  // as waitpid reports it
-  std::string error_output;
-};
+using Finished = os::Finished;
 
 // Runs `program` with `argv` (argv[0] included), started directly (no
-// shell), with empty standard input and both output streams captured.
+// shell), with empty standard input and its error output captured.
 // Answers the error text when it cannot be started.
-std::optional<std::string> run_converter(const std::string& program, std::vector<std::string> argv,
+std::optional<std::string> run_converter(const std::string& program, const std::vector<std::string>& argv,
                                          Finished& finished) {
   for (const std::string& arg : argv) {
     if (arg.find('\0') != std::string::npos) return std::string(files::kNulInPathText);
   }
-  std::array<int, 2> out{-1, -1};
-  std::array<int, 2> err{-1, -1};
-  if (pipe2(out.data(), O_CLOEXEC) != 0) return files::os_error_text(errno);
-  if (pipe2(err.data(), O_CLOEXEC) != 0) {
-    const int code = errno;
-    close(out[0]);
-    close(out[1]);
-    return files::os_error_text(code);
-  }
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-  // The converter starts with default signal handling whatever the host has set.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigset_t no_mask;
-  sigemptyset(&no_mask);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &no_mask);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-  std::vector<char*> pointers;
-  for (std::string& arg : argv) pointers.push_back(arg.data());
-  pointers.push_back(nullptr);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, pointers.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  close(out[1]);
-  close(err[1]);
-  if (spawned != 0) {
-    close(out[0]);
-    close(err[0]);
-    return files::os_error_text(spawned);
-  }
-
-  // Drain both streams together so that neither pipe fills up and stalls the converter.
-  std::string ignored_output;
-  std::array<pollfd, 2> streams{pollfd{out[0], POLLIN, 0}, pollfd{err[0], POLLIN, 0}};
-  std::array<std::string*, 2> sinks{&ignored_output, &finished.error_output};
-  int open_streams = 2;
-  char buffer[8192];
-  while (open_streams > 0) {
-    if (poll(streams.data(), streams.size(), -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (std::size_t i = 0; i < streams.size(); ++i) {
-      if (streams[i].fd < 0 || streams[i].revents == 0) continue;
-      const ssize_t n = read(streams[i].fd, buffer, sizeof buffer);
-      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      if (n <= 0) {
-        close(streams[i].fd);
-        streams[i].fd = -1;
-        --open_streams;
-      } else {
-        sinks[i]->append(buffer, static_cast<std::size_t>(n));
-      }
-    }
-  }
-  for (const pollfd& stream : streams) {
-    if (stream.fd >= 0) close(stream.fd);
-  }
-  while (waitpid(pid, &finished.status, 0) < 0) {
-    if (errno != EINTR) {
-      finished.status = -1;
-      break;
-    }
-  }
-  return std::nullopt;
+  return os::run(program, argv, finished);
 }
 
 bool non_empty_file(const std::string& path) {
-  struct stat info{};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+  os::Info info;
+  return os::info(path, info, /*follow=*/true) == 0 && info.kind == os::Kind::kFile && info.size > 0;
 }
 
 // `line` without Unicode white space at either end.
@@ -198,26 +110,7 @@ std::string converter_detail(std::string_view error_output, std::string_view con
   return std::string(converter) + " no dio detalles";
 }
 
-std::optional<std::string> find_program(std::string_view name) {
-  const char* search = std::getenv("PATH");
-  std::string_view rest = search != nullptr ? search : "/bin:/usr/bin";
-  while (true) {
-    const auto colon = rest.find(':');
-    const std::string_view dir = rest.substr(0, colon);
-    // An empty entry would mean the current folder; a converter is never taken from there.
-    if (!dir.empty()) {
-      std::string candidate(dir);
-      if (candidate.back() != '/') candidate += '/';
-      candidate += name;
-      struct stat info{};
-      if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0) {
-        return candidate;
-      }
-    }
-    if (colon == std::string_view::npos) return std::nullopt;
-    rest.remove_prefix(colon + 1);
-  }
-}
+std::optional<std::string> find_program(std::string_view name) { return os::find_program(name); }
 
 std::optional<ConverterChoice> choose_converter(std::string_view format) {
   struct Candidate {
@@ -272,11 +165,7 @@ std::string_view libreoffice_filter(std::string_view format) {
 
 // Moves LibreOffice's result to the target: a rename, or a copy across file systems.
 std::optional<std::string> move_result(const std::string& from, const std::string& to) {
-  if (rename(from.c_str(), to.c_str()) == 0) return std::nullopt;
-  if (errno != EXDEV) return files::os_error_text(errno);
-  std::error_code error;
-  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
-  if (error) return files::os_error_text(error.value());
+  if (os::move(from, to) != 0) return files::os_error_text(errno);
   return std::nullopt;
 }
 
@@ -286,25 +175,23 @@ std::optional<std::string> move_result(const std::string& from, const std::strin
 std::optional<std::string> run_libreoffice(const ConverterChoice& converter, const std::string& format,
                                            const std::string& target, const std::string& input,
                                            Finished& finished) {
-  std::string work = temp_dir();
-  if (work.back() != '/') work += '/';
-  work += "plumeta-office-XXXXXX";
-  if (mkdtemp(work.data()) == nullptr) return files::os_error_text(errno);
+  const auto made = os::make_temp_folder(os::temp_folder(), "plumeta-office-");
+  if (!made) return files::os_error_text(errno);
+  const std::string& work = *made;
   auto not_started = run_converter(converter.path,
                                    {converter.name, "--headless", "--norestore", "--nolockcheck",
                                     "-env:UserInstallation=" + file_url(work + "/profile"),
                                     "--infilter=HTML (StarWriter)", "--convert-to",
                                     std::string(libreoffice_filter(format)), "--outdir", work, input},
                                    finished);
-  if (!not_started && WIFEXITED(finished.status) && WEXITSTATUS(finished.status) == 0) {
+  if (!not_started && finished.exited && finished.exit_code == 0) {
     const std::string stem = input.substr(input.rfind('/') + 1, input.rfind('.') - input.rfind('/') - 1);
     const std::string produced = work + "/" + stem + "." + format;
     if (non_empty_file(produced)) {
       if (auto failed = move_result(produced, target)) finished.error_output = *failed + "\n" + finished.error_output;
     }
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(work, ignored);
+  os::remove_tree(work);
   return not_started;
 }
 
@@ -385,16 +272,16 @@ bridge::Outcome convert_to_office(const std::string& html, const std::string& fo
       not_started = run_libreoffice(*converter, format, target, input, finished);
       break;
   }
-  unlink(input.c_str());
+  os::remove_file(input);
   if (not_started) return bridge::Outcome::failure("no se pudo ejecutar " + converter->name + ": " + *not_started);
-  if (WIFEXITED(finished.status) && WEXITSTATUS(finished.status) == 0 && non_empty_file(target)) {
+  if (finished.exited && finished.exit_code == 0 && non_empty_file(target)) {
     return bridge::Outcome::success(target);
   }
   return bridge::Outcome::failure("no se pudo convertir a " + format + ": " +
                                   converter_detail(finished.error_output, converter->name));
 }
 
-bridge::Outcome convert_to_office_command(const bridge::Args& args) {
+bridge::Outcome convert_to_office_command(bridge::Context&, const bridge::Args& args) {
   return convert_to_office(std::string(args["html"]), std::string(args["format"]), std::string(args["target"]));
 }
 

@@ -16,7 +16,7 @@ namespace plumeta::office {
 // The `convert_to_office` command (arguments html, format, target): converts
 // `html` to `format` ("doc", "docx" or "odt") at `target` and answers
 // `target` as sent.
-bridge::Outcome convert_to_office_command(const bridge::Args& args);
+bridge::Outcome convert_to_office_command(bridge::Context& context, const bridge::Args& args);
 
 // The conversion itself; safe to run on any thread.
 bridge::Outcome convert_to_office(const std::string& html, const std::string& format, const std::string& target);

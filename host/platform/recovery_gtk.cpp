@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/commands.h"
 #include "app/config.h"
 #include "app/events.h"
 #include "drafts/watch.h"
@@ -123,7 +124,7 @@ class GioWatcher : public drafts::Watcher {
 void install_recovery(Shell& shell) {
   g_signal_connect(shell.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &shell);
   static GioWatcher watcher;
-  drafts::set_watcher(&watcher);
+  app::program_context().watcher = &watcher;
 }
 
 }  // namespace plumeta::platform

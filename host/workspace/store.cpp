@@ -1,11 +1,8 @@
 #include "workspace/store.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <unordered_set>
 #include <system_error>
 #include <vector>
@@ -14,7 +11,7 @@
 
 #include "app/config.h"
 #include "files/file_service.h"
-#include "files/home_dir.h"
+#include "os/os.h"
 
 namespace plumeta::workspace {
 namespace {
@@ -109,21 +106,41 @@ class KeyWatchingReader : public nlohmann::detail::json_sax_dom_parser<nlohmann:
   bool repeated_ = false;
 };
 
+// mkdir -p: the folder and those above it; nullopt when it is there after,
+// else the errno value.
+std::optional<int> make_folders(const std::string& dir) {
+  if (dir.empty()) return std::nullopt;
+  for (std::size_t at = 0; at <= dir.size(); ++at) {
+    if (at < dir.size() && !os::is_separator(dir[at])) continue;
+    const std::string prefix = dir.substr(0, at);
+    // The root, a drive ("C:") and doubled separators need no folder made.
+    if (prefix.empty() || os::is_separator(prefix.back()) || prefix.back() == ':') continue;
+    if (os::make_folder(prefix, 0777) == 0 || errno == EEXIST) continue;
+    const int code = errno;
+    // A folder above that the user may not write may well exist.
+    os::Info info;
+    if (os::info(prefix, info, /*follow=*/true) == 0 && info.kind == os::Kind::kFolder) continue;
+    return code;
+  }
+  os::Info info;
+  if (os::info(dir, info, /*follow=*/true) != 0) return errno;
+  if (info.kind != os::Kind::kFolder) return ENOTDIR;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> config_path(std::string* error) {
-  std::filesystem::path base;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
-    base = xdg;
-  } else if (auto home = files::home_dir()) {
-    base = std::filesystem::path(*home) / ".config";
-  } else {
+  auto base = os::config_folder();
+  if (!base) {
     if (error != nullptr) {
       *error = std::string(kResolveError) + "no se encontró la carpeta personal del usuario";
     }
     return std::nullopt;
   }
-  return (base / std::string(app::kAppInfo.identifier) / "workspace.json").string();
+  std::string path = std::move(*base);
+  if (path.empty() || !os::is_separator(path.back())) path += '/';
+  return path + std::string(app::kAppInfo.identifier) + "/workspace.json";
 }
 
 WorkspaceConfig parse_config(std::string_view bytes) {
@@ -159,10 +176,8 @@ std::string serialize_config(const WorkspaceConfig& config, std::string* error) 
 }
 
 std::string save_config(const std::string& path, const WorkspaceConfig& config) {
-  const std::string dir = std::filesystem::path(path).parent_path().string();
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return "no se pudo crear " + dir + ": " + files::os_error_text(ec.value());
+  const std::string dir(files::parent_directory(path).value_or(""));
+  if (auto code = make_folders(dir)) return "no se pudo crear " + dir + ": " + files::os_error_text(*code);
   std::string reason;
   const std::string text = serialize_config(config, &reason);
   if (text.empty()) return "no se pudo serializar la configuración: " + reason;
@@ -210,7 +225,7 @@ nlohmann::ordered_json to_json(const std::vector<RecentFile>& recents) {
   return array;
 }
 
-bridge::Outcome get_workspace_command(const bridge::Args&) {
+bridge::Outcome get_workspace_command(bridge::Context&, const bridge::Args&) {
   std::string error;
   const auto path = config_path(&error);
   if (!path) return bridge::Outcome::failure(error);
@@ -218,7 +233,7 @@ bridge::Outcome get_workspace_command(const bridge::Args&) {
   return bridge::Outcome::success(config.root ? nlohmann::ordered_json(*config.root) : nullptr);
 }
 
-bridge::Outcome set_workspace_command(const bridge::Args& args) {
+bridge::Outcome set_workspace_command(bridge::Context&, const bridge::Args& args) {
   std::string error;
   const auto path = config_path(&error);
   if (!path) return bridge::Outcome::failure(error);
@@ -228,14 +243,14 @@ bridge::Outcome set_workspace_command(const bridge::Args& args) {
   return bridge::Outcome::success(nullptr);
 }
 
-bridge::Outcome get_recents_command(const bridge::Args&) {
+bridge::Outcome get_recents_command(bridge::Context&, const bridge::Args&) {
   std::string error;
   const auto path = config_path(&error);
   if (!path) return bridge::Outcome::failure(error);
   return bridge::Outcome::success(to_json(load_config(*path).recents));
 }
 
-bridge::Outcome push_recent_command(const bridge::Args& args) {
+bridge::Outcome push_recent_command(bridge::Context&, const bridge::Args& args) {
   std::string error;
   const auto file = config_path(&error);
   if (!file) return bridge::Outcome::failure(error);

@@ -69,9 +69,9 @@ std::vector<RecentFile> pushed_recents(const std::vector<RecentFile>& stored,
 nlohmann::ordered_json to_json(const std::vector<RecentFile>& recents);
 
 // The commands. Each reads workspace.json again.
-bridge::Outcome get_workspace_command(const bridge::Args& args);
-bridge::Outcome set_workspace_command(const bridge::Args& args);   // root
-bridge::Outcome get_recents_command(const bridge::Args& args);
-bridge::Outcome push_recent_command(const bridge::Args& args);     // path
+bridge::Outcome get_workspace_command(bridge::Context& context, const bridge::Args& args);
+bridge::Outcome set_workspace_command(bridge::Context& context, const bridge::Args& args);   // root
+bridge::Outcome get_recents_command(bridge::Context& context, const bridge::Args& args);
+bridge::Outcome push_recent_command(bridge::Context& context, const bridge::Args& args);     // path
 
 }  // namespace plumeta::workspace

@@ -1,10 +1,5 @@
 #include "workspace/tree.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -13,6 +8,7 @@
 #include <unicode/utf8.h>
 
 #include "files/io_error.h"
+#include "os/os.h"
 
 namespace plumeta::workspace {
 namespace {
@@ -44,46 +40,39 @@ struct Entry {
   std::string key;
 };
 
-std::vector<TreeNode> walk_tree(int folder_fd, const std::string& shown_path, int depth);
-
-// Lists the folder `name` inside `parent_fd`, never following a link.
-// Answers no children when it cannot be opened.
-std::vector<TreeNode> walk_subfolder(int parent_fd, const char* name, const std::string& shown_path,
-                                     int depth) {
-  if (depth > kMaxTreeDepth) return {};
-  const int fd = openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return {};
-  return walk_tree(fd, shown_path, depth);
-}
-
-// Lists the open folder `folder_fd` (taking ownership of it), whose entries
-// are at `depth`.
-std::vector<TreeNode> walk_tree(int folder_fd, const std::string& shown_path, int depth) {
-  DIR* dir = fdopendir(folder_fd);
-  if (dir == nullptr) {
-    close(folder_fd);
+// Lists the folder at `real_path` (shown as `shown_path`), whose entries are
+// at `depth`, never following a link. Answers no children when it cannot be
+// opened (and sets `error`, when given, to the errno value).
+std::vector<TreeNode> walk_tree(const std::string& real_path, const std::string& shown_path, int depth,
+                                int* error = nullptr) {
+  std::vector<os::Entry> listed;
+  // The root itself may be reached through a link; nothing below it is.
+  if (os::list_folder(real_path, listed, /*no_follow=*/depth > 1) != 0) {
+    if (error != nullptr) *error = errno;
     return {};
   }
   std::vector<Entry> entries;
-  while (const dirent* entry = readdir(dir)) {
-    const char* raw_name = entry->d_name;
+  for (const os::Entry& entry : listed) {
+    const std::string& raw_name = entry.name;
     if (raw_name[0] == '.') continue;
-    unsigned char type = entry->d_type;
-    if (type == DT_UNKNOWN) {
-      struct stat info{};
-      if (fstatat(dirfd(dir), raw_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+    std::optional<os::Kind> kind = entry.kind;
+    if (!kind) {
+      os::Info info;
+      if (os::info(join(real_path, raw_name), info, /*follow=*/false) != 0) continue;
+      kind = info.kind;
     }
-    if (type == DT_DIR) {
+    if (*kind == os::Kind::kFolder) {
       if (skipped_folder(raw_name)) continue;
       Entry item;
       item.node.name = valid_utf8(raw_name);
       item.node.path = join(shown_path, item.node.name);
       item.node.is_dir = true;
-      item.node.children = walk_subfolder(dirfd(dir), raw_name, item.node.path, depth + 1);
+      if (depth + 1 <= kMaxTreeDepth) {
+        item.node.children = walk_tree(join(real_path, raw_name), item.node.path, depth + 1);
+      }
       item.key = lower_key(item.node.name);
       entries.push_back(std::move(item));
-    } else if (type == DT_REG) {
+    } else if (*kind == os::Kind::kFile) {
       std::string name = valid_utf8(raw_name);
       if (!listed_extension(name)) continue;
       Entry item;
@@ -94,7 +83,6 @@ std::vector<TreeNode> walk_tree(int folder_fd, const std::string& shown_path, in
     }
     // Links, and anything that is neither a plain folder nor a plain file, are left out.
   }
-  closedir(dir);
 
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     if (a.node.is_dir != b.node.is_dir) return a.node.is_dir;
@@ -155,20 +143,22 @@ nlohmann::ordered_json to_json(const std::vector<TreeNode>& nodes) {
 }
 
 std::optional<std::vector<TreeNode>> list_tree(const std::string& root, std::string* error) {
-  struct stat info{};
-  if (root.find('\0') != std::string::npos || stat(root.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+  os::Info info;
+  if (root.find('\0') != std::string::npos || os::info(root, info, /*follow=*/true) != 0 ||
+      info.kind != os::Kind::kFolder) {
     *error = "la carpeta raíz no existe: " + root;
     return std::nullopt;
   }
-  const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    *error = "no se pudo leer " + root + ": " + files::os_error_text(errno);
+  int code = 0;
+  auto nodes = walk_tree(root, root, 1, &code);
+  if (code != 0) {
+    *error = "no se pudo leer " + root + ": " + files::os_error_text(code);
     return std::nullopt;
   }
-  return walk_tree(fd, root, 1);
+  return nodes;
 }
 
-bridge::Outcome list_tree_command(const bridge::Args& args) {
+bridge::Outcome list_tree_command(bridge::Context&, const bridge::Args& args) {
   std::string error;
   const auto nodes = list_tree(std::string(args["root"]), &error);
   if (!nodes) return bridge::Outcome::failure(error);

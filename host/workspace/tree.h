@@ -28,7 +28,7 @@ inline constexpr int kMaxTreeDepth = 8;
 std::optional<std::vector<TreeNode>> list_tree(const std::string& root, std::string* error);
 
 // The `list_tree` command (argument root): the top-level nodes.
-bridge::Outcome list_tree_command(const bridge::Args& args);
+bridge::Outcome list_tree_command(bridge::Context& context, const bridge::Args& args);
 
 // Sort key of a name: its full Unicode lower-case mapping, as UTF-8, so that
 // comparing bytes compares code points.

@@ -15,8 +15,8 @@ namespace {
 
 using nlohmann::json;
 using plumeta::app::command_table;
-const auto handle_command = plumeta::app::run_command;
 using plumeta::bridge::Reply;
+Reply handle_command(std::string_view name, const json& args) { return plumeta::app::run_command(name, args); }
 using plumeta::test::TempDir;
 
 // A request's expected reply: `ok` and the exact JSON text.
@@ -260,7 +260,7 @@ TEST(Bridge, NonAsciiPathRoundTrips) {
 // command's message, and the target keeps its old bytes.
 class FailingWrite : public plumeta::files::FileOps {
  public:
-  ssize_t write(int, const void*, size_t) override {
+  std::ptrdiff_t write(plumeta::os::File, const void*, std::size_t) override {
     errno = EIO;
     return -1;
   }
@@ -271,8 +271,10 @@ TEST(Bridge, InjectedWriteFaultIsTheCommandsFailure) {
   const std::string path = dir / "nota.md";
   plumeta::test::write_bytes(path, "viejo");
   FailingWrite ops;
-  plumeta::files::ScopedFileOpsOverride scoped(ops);
-  const Reply reply = handle_command("write_file", {{"path", path}, {"contents", "nuevo"}});
+  plumeta::bridge::Context context;
+  context.file_ops = &ops;
+  const Reply reply =
+      plumeta::app::run_command(context, "write_file", {{"path", path}, {"contents", "nuevo"}});
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.json, quoted("no se pudo escribir " + path + ": Input/output error (os error 5)"));
   EXPECT_EQ(plumeta::test::read_bytes(path), "viejo");
@@ -321,13 +323,17 @@ TEST(BridgeCommandTable, SuccessObjectsKeepMemberOrderAndAreCompact) {
 
 namespace {
 
-plumeta::bridge::Outcome echo_second(const plumeta::bridge::Args& args) {
+plumeta::bridge::Outcome echo_second(plumeta::bridge::Context&, const plumeta::bridge::Args& args) {
   return plumeta::bridge::Outcome::success(std::string(args["b"]) + std::string(args[0]));
 }
 
 TEST(BridgeAnyTable, RunsOnlyTheCommandsOfTheTableItIsGiven) {
   const std::vector<plumeta::bridge::Command> table = {{"eco", {"a", "b"}, echo_second}};
-  using plumeta::bridge::handle_command;
+  plumeta::bridge::Context context;
+  const auto handle_command = [&](std::span<const plumeta::bridge::Command> commands, std::string_view name,
+                                  const json& args) {
+    return plumeta::bridge::handle_command(commands, context, name, args);
+  };
   EXPECT_EQ(handle_command(table, "eco", {{"a", "1"}, {"b", "2"}}).json, R"("21")");
   EXPECT_EQ(handle_command(table, "read_file", {{"path", "/x"}}).json,
             R"("Command read_file not found")");

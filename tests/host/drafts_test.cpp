@@ -226,7 +226,7 @@ class FailingRename : public plumeta::files::FileOps {
 
 class FailingSync : public plumeta::files::FileOps {
  public:
-  int fsync(int) override {
+  int fsync(plumeta::os::File) override {
     errno = EIO;
     return -1;
   }
@@ -238,14 +238,12 @@ TEST(DraftStore, AFailedReplacementKeepsTheOldDraft) {
   ASSERT_EQ(store.save("uno", R"({"text":"antes"})"), std::nullopt);
   {
     FailingRename ops;
-    plumeta::files::ScopedFileOpsOverride scoped(ops);
-    EXPECT_EQ(store.save("uno", R"({"text":"después"})"),
+    EXPECT_EQ(store.save("uno", R"({"text":"después"})", ops),
               "no se pudo guardar el borrador uno: Input/output error (os error 5)");
   }
   {
     FailingSync ops;
-    plumeta::files::ScopedFileOpsOverride scoped(ops);
-    EXPECT_TRUE(store.save("uno", R"({"text":"después"})").has_value());
+    EXPECT_TRUE(store.save("uno", R"({"text":"después"})", ops).has_value());
   }
   const auto listing = list_or_fail(store);
   ASSERT_EQ(listing.drafts.size(), 1u);

@@ -26,6 +26,7 @@
 namespace {
 
 namespace files = plumeta::files;
+namespace os = plumeta::os;
 using plumeta::test::TempDir;
 using plumeta::test::list_names;
 using plumeta::test::read_bytes;
@@ -598,20 +599,20 @@ class ScriptedOps : public files::FileOps {
 
   explicit ScriptedOps(Fault fault = Fault::kNone) : fault_(fault) {}
 
-  int open(const char* path, int flags, mode_t mode) override {
+  os::File open(const char* path, os::Open how, unsigned mode) override {
     log.push_back("open " + std::string(path));
     if (fault_ == Fault::kOpen) return fail(EACCES);
     if (interrupt_open_ && !interrupted_open_) {
       interrupted_open_ = true;
       return fail(EINTR);
     }
-    if (open_flags == 0) open_flags = flags;  // the temporary file's
-    const int fd = FileOps::open(path, flags, mode);
-    if (fd >= 0) ++opened;
+    if (!open_how) open_how = how;  // the temporary file's
+    const os::File fd = FileOps::open(path, how, mode);
+    if (fd != os::kNoFile) ++opened;
     return fd;
   }
 
-  ssize_t write(int fd, const void* data, size_t size) override {
+  std::ptrdiff_t write(os::File fd, const void* data, std::size_t size) override {
     ++writes;
     log.push_back("write");
     if (interrupt_write_ && !interrupted_write_) {
@@ -630,7 +631,7 @@ class ScriptedOps : public files::FileOps {
     return FileOps::write(fd, data, size);
   }
 
-  int fsync(int fd) override {
+  int fsync(os::File fd) override {
     log.push_back("fsync");
     if (interrupt_fsync_ && !interrupted_fsync_) {
       interrupted_fsync_ = true;
@@ -642,7 +643,7 @@ class ScriptedOps : public files::FileOps {
     return FileOps::fsync(fd);
   }
 
-  int close(int fd) override {
+  int close(os::File fd) override {
     log.push_back("close");
     ++closed;
     return FileOps::close(fd);
@@ -669,7 +670,8 @@ class ScriptedOps : public files::FileOps {
   void interrupt_each_step_once() { interrupt_open_ = interrupt_write_ = interrupt_fsync_ = true; }
 
   std::vector<std::string> log;
-  int writes = 0, fsyncs = 0, opened = 0, closed = 0, open_flags = 0;
+  int writes = 0, fsyncs = 0, opened = 0, closed = 0;
+  std::optional<os::Open> open_how;
   std::size_t max_chunk = 0;
   std::optional<std::chrono::system_clock::time_point> fixed_now;
   std::optional<long> fixed_pid;
@@ -763,7 +765,7 @@ TEST(FilesWriteAtomic, StepsRunInOrderOnATemporaryFileBesideTheTarget) {
   EXPECT_EQ(ops.log, (std::vector<std::string>{"open " + temp, "write", "fsync", "close",
                                                "rename " + temp + " -> " + target, "open " + dir.path(),
                                                "fsync", "close"}));
-  EXPECT_EQ(ops.open_flags & (O_WRONLY | O_CREAT | O_TRUNC), O_WRONLY | O_CREAT | O_TRUNC);
+  EXPECT_EQ(ops.open_how, os::Open::kCreateTruncate);
   EXPECT_EQ(read_bytes(target), "abc");
   EXPECT_EQ(list_names(dir.path()), Names{"nota.md"});
 }

@@ -72,11 +72,14 @@ class RecordingWatcher : public drafts::Watcher {
 namespace {
 
 TEST(WatchCommands, ReachThePlatformWatcher) {
-  const auto handle_command = plumeta::app::run_command;
+  plumeta::bridge::Context context;
+  const auto handle_command = [&](std::string_view name, const nlohmann::json& args) {
+    return plumeta::app::run_command(context, name, args);
+  };
   // Without a watcher the commands succeed and do nothing.
   EXPECT_TRUE(handle_command("watch_file", {{"path", "/a.md"}}).ok);
   RecordingWatcher recorder;
-  drafts::set_watcher(&recorder);
+  context.watcher = &recorder;
   EXPECT_EQ(handle_command("watch_file", {{"path", "/a.md"}}).json, "null");
   const auto refused = handle_command("watch_file", {{"path", ""}});
   EXPECT_FALSE(refused.ok);
@@ -84,7 +87,7 @@ TEST(WatchCommands, ReachThePlatformWatcher) {
   EXPECT_EQ(handle_command("unwatch_file", {{"path", "/a.md"}}).json, "null");
   EXPECT_EQ(handle_command("watch_file", nlohmann::json::object()).json,
             R"("command watch_file missing required key path")");
-  drafts::set_watcher(nullptr);
+  context.watcher = nullptr;
   EXPECT_EQ(recorder.watched, std::vector<std::string>{"/a.md"});
   EXPECT_EQ(recorder.unwatched, std::vector<std::string>{"/a.md"});
 }
