@@ -12,7 +12,7 @@
 #include "app/dispatch.h"
 #include "app/events.h"
 #include "app/launch.h"
-#include "platform/shell.h"
+#include "platform/shell_gtk.h"
 
 namespace plumeta::platform {
 namespace {
@@ -24,10 +24,6 @@ std::vector<std::string> local_paths(GFile** files, int count) {
     if (path) paths.emplace_back(path);
   }
   return paths;
-}
-
-void raise_window(Shell& shell) {
-  if (shell.window) gtk_window_present(shell.window);
 }
 
 void on_open(GApplication*, GFile** files, int count, const char*, gpointer data) {

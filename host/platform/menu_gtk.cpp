@@ -1,13 +1,19 @@
-#include "platform/menu_gtk.h"
+// The native menu bar of the window "main".
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "app/events.h"
 #include "menu/menu.h"
-#include "platform/shell.h"
+#include "platform/shell_gtk.h"
 
 namespace plumeta::platform {
 namespace {
+
+// Sends a host event to the UI ("plumeta://menu" with the item's identifier).
+using EmitEvent = std::function<void(std::string_view event, const nlohmann::json& payload)>;
 
 // Keyboard handling. The page listens to every application shortcut itself
 // and the source editor inside it has its own undo history and clipboard
@@ -142,10 +148,8 @@ GtkWidget* build_menu(const menu::Menu& description, MenuState* state) {
   return top;
 }
 
-}  // namespace
-
-bool attach_native_menu(GtkWindow* window, GtkBox* content, WebKitWebView* view, const EmitEvent& emit,
-                        std::string& error) {
+bool attach_menu_bar(GtkWindow* window, GtkBox* content, WebKitWebView* view, const EmitEvent& emit,
+                     std::string& error) {
   if (window == nullptr || content == nullptr) return true;  // no window "main": nothing to attach to
   auto* state = new MenuState{view, emit};
   GtkWidget* bar = gtk_menu_bar_new();
@@ -163,6 +167,12 @@ bool attach_native_menu(GtkWindow* window, GtkBox* content, WebKitWebView* view,
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool attach_native_menu(Shell& shell, std::string& error) {
+  return attach_menu_bar(shell.window, shell.content, shell.view, app::emit, error);
 }
 
 }  // namespace plumeta::platform

@@ -5,7 +5,7 @@
 
 #include "app/events.h"
 #include "app/opener_policy.h"
-#include "platform/shell.h"
+#include "platform/shell_gtk.h"
 #include "platform/test_seams.h"
 
 namespace plumeta::platform {
@@ -222,12 +222,14 @@ std::unique_ptr<Dialogs> make_dialogs(Shell& shell) {
 #endif
 }
 
+std::unique_ptr<Opener> make_system_opener(Shell& shell) { return std::make_unique<SystemOpener>(shell); }
+
 std::unique_ptr<Opener> make_opener(Shell& shell) {
 #ifdef PLUMETA_TEST_BUILD
   (void)shell;
   return make_recording_opener();
 #else
-  return std::make_unique<SystemOpener>(shell);
+  return make_system_opener(shell);
 #endif
 }
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/shell.h"
+#include "platform/shell_gtk.h"
 
 namespace plumeta::platform {
 
