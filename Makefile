@@ -5,10 +5,11 @@ SHELL := /bin/bash
 
 BUILD      := build
 TEST_BUILD := build-test
+WIN_BUILD  := build-windows
 UI_DIST    := ui/dist/index.html
 UI_SOURCES := $(shell find ui -path ui/node_modules -prune -o -path ui/dist -prune -o -type f \( -name '*.ts' -o -name '*.tsx' -o -name '*.css' -o -name '*.html' -o -name '*.json' -o -name '*.woff2' -o -name '*.svg' -o -name '*.png' \) -print 2>/dev/null)
 
-.PHONY: run test deps ui build build-test test-host test-ui test-e2e test-package package bench clean
+.PHONY: run test deps ui build build-test test-host test-windows test-ui test-e2e test-package package bench clean
 
 deps:
 	@scripts/deps.sh
@@ -36,6 +37,15 @@ run: build
 test-host: build-test
 	ctest --test-dir $(TEST_BUILD) --output-on-failure
 
+# The portable core and its unit tests for Windows: cross-compiled with
+# MinGW-w64 and run under Wine, headless (installs both when missing).
+test-windows:
+	@scripts/windows-deps.sh
+	cmake -S tests/windows -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/tests/windows/mingw-w64.cmake >/dev/null
+	cmake --build $(WIN_BUILD)
+	tests/windows/run.sh $(WIN_BUILD)
+
 test-ui: deps
 	cd ui && npx vitest run
 
@@ -50,10 +60,10 @@ test-package: package
 	tests/package/run.sh $(BUILD)/plumeta_*.deb
 
 test: build build-test
-	$(MAKE) --no-print-directory test-host test-ui test-e2e test-package
+	$(MAKE) --no-print-directory test-host test-windows test-ui test-e2e test-package
 
 bench: build build-test
 	bench/run.sh
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) ui/dist
+	rm -rf $(BUILD) $(TEST_BUILD) $(WIN_BUILD) ui/dist

@@ -108,6 +108,23 @@ int fail_with_last_error() {
   return -1;
 }
 
+// A path that was not found because one of the folders on its way is a
+// file fails as on POSIX: "not a directory".
+int fail_for(const std::string& path) {
+  const DWORD code = GetLastError();
+  errno = errno_of(code);
+  if (code == ERROR_PATH_NOT_FOUND || code == ERROR_FILE_NOT_FOUND || code == ERROR_DIRECTORY) {
+    for (std::size_t at = path.find_last_of(kSeparators); at != std::string::npos && at > 0;
+         at = path.find_last_of(kSeparators, at - 1)) {
+      const DWORD attributes = GetFileAttributesW(system_path(path.substr(0, at)).c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES) continue;
+      if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) errno = ENOTDIR;
+      break;
+    }
+  }
+  return -1;
+}
+
 HANDLE handle_of(File file) { return reinterpret_cast<HANDLE>(file); }
 
 std::int64_t unix_nanos(const FILETIME& time) {
@@ -259,7 +276,7 @@ File open(const std::string& path, Open how, unsigned) {
   }
   HANDLE handle = CreateFileW(system_path(path).c_str(), access, share, nullptr, disposition, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    fail_with_last_error();
+    fail_for(path);
     return kNoFile;
   }
   return reinterpret_cast<File>(handle);
@@ -301,7 +318,15 @@ int replace(const std::string& from, const std::string& to) {
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return 0;
   }
-  return fail_with_last_error();
+  fail_for(to);
+  // A file is never renamed over a folder: say so, as POSIX does.
+  const DWORD target = GetFileAttributesW(system_path(to).c_str());
+  const DWORD source = GetFileAttributesW(system_path(from).c_str());
+  if (target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_DIRECTORY) && source != INVALID_FILE_ATTRIBUTES &&
+      !(source & FILE_ATTRIBUTE_DIRECTORY)) {
+    errno = EISDIR;
+  }
+  return -1;
 }
 
 int move(const std::string& from, const std::string& to) {
@@ -312,15 +337,11 @@ int move(const std::string& from, const std::string& to) {
   return fail_with_last_error();
 }
 
-int remove_file(const std::string& path) {
-  return DeleteFileW(system_path(path).c_str()) ? 0 : fail_with_last_error();
-}
+int remove_file(const std::string& path) { return DeleteFileW(system_path(path).c_str()) ? 0 : fail_for(path); }
 
 int info(const std::string& path, Info& out, bool follow) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(system_path(path).c_str(), GetFileExInfoStandard, &data)) {
-    return fail_with_last_error();
-  }
+  if (!GetFileAttributesExW(system_path(path).c_str(), GetFileExInfoStandard, &data)) return fail_for(path);
   out = Info{};
   out.kind = kind_of(data.dwFileAttributes);
   if (follow && out.kind == Kind::kLink) {
@@ -376,7 +397,7 @@ int set_mode(const std::string&, unsigned) { return 0; }
 std::uint32_t user_id() { return 0; }
 
 int make_folder(const std::string& path, unsigned) {
-  return CreateDirectoryW(system_path(path).c_str(), nullptr) ? 0 : fail_with_last_error();
+  return CreateDirectoryW(system_path(path).c_str(), nullptr) ? 0 : fail_for(path);
 }
 
 int remove_folder(const std::string& path) {
@@ -430,7 +451,7 @@ int list_folder(const std::string& path, std::vector<Entry>& out, bool no_follow
   out.clear();
   if (no_follow) {
     const DWORD attributes = GetFileAttributesW(system_path(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return fail_with_last_error();
+    if (attributes == INVALID_FILE_ATTRIBUTES) return fail_for(path);
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
       errno = ELOOP;
       return -1;
@@ -444,8 +465,11 @@ int list_folder(const std::string& path, std::vector<Entry>& out, bool no_follow
   if (find == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES) return 0;  // an empty folder
-    errno = code == ERROR_DIRECTORY ? ENOTDIR : errno_of(code);
-    return -1;
+    if (code == ERROR_DIRECTORY) {
+      errno = ENOTDIR;
+      return -1;
+    }
+    return fail_for(path + "/*");  // a file in place of the folder is "not a directory"
   }
   do {
     const std::wstring_view name = data.cFileName;
@@ -461,7 +485,7 @@ File lock(const std::string& path, bool create) {
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               create ? CREATE_NEW : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    fail_with_last_error();
+    fail_for(path);
     return kNoFile;
   }
   OVERLAPPED whole{};

@@ -6,10 +6,12 @@
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <optional>
 #include <regex>
@@ -107,7 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ParentCase{"a/./b", "a"}, ParentCase{"a/../b", "a/.."},
                     ParentCase{"/home/u/doc/nota.md", "/home/u/doc"},
                     ParentCase{"/home/u//doc//nota.md", "/home/u//doc"},
+#ifdef _WIN32
+                    ParentCase{"a\\b", "a"}));  // "\" separates too on Windows
+#else
                     ParentCase{"a\\b", ""}));  // "\" is an ordinary character here
+#endif
 
 TEST(FilesTempFileName, HasPidAndNanosecondsSinceEpoch) {
   using namespace std::chrono;
@@ -231,6 +238,9 @@ TEST(FilesRead, PathThroughAFileFails) {
 }
 
 TEST(FilesRead, FifoFailsAtOnceInsteadOfBlocking) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: FIFOs are POSIX only";
+#else
   TempDir dir;
   const std::string path = dir / "tubo";
   plumeta::test::make_fifo(path);
@@ -243,22 +253,34 @@ TEST(FilesRead, FifoFailsAtOnceInsteadOfBlocking) {
     FAIL() << "read_file blocked on a FIFO";
   }
   EXPECT_EQ(pending.get(), "no se pudo leer " + path + ": Invalid argument (os error 22)");
+#endif
 }
 
 TEST(FilesRead, DevicesAreRefused) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: device files under /dev are POSIX only";
+#else
   // An endless device would otherwise be read until memory runs out.
   EXPECT_EQ(read_message("/dev/zero"), "no se pudo leer /dev/zero: Invalid argument (os error 22)");
   EXPECT_EQ(read_message("/dev/null"), "no se pudo leer /dev/null: Invalid argument (os error 22)");
+#endif
 }
 
 TEST(FilesRead, ReadsToEndWhenSizeIsUnknown) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: /proc is Linux only";
+#else
   // Files under /proc report a size of 0 but have content.
   std::string out;
   ASSERT_FALSE(files::read_bytes("/proc/self/status", out));
   EXPECT_NE(out.find("Pid:"), std::string::npos);
+#endif
 }
 
 TEST(FilesRead, FollowsSymbolicLinks) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: symbolic links need privileges on Windows and are not followed there";
+#else
   TempDir dir;
   write_bytes(dir / "real.md", "real");
   ASSERT_EQ(::symlink("real.md", (dir / "enlace.md").c_str()), 0);
@@ -266,6 +288,7 @@ TEST(FilesRead, FollowsSymbolicLinks) {
   ASSERT_FALSE(files::read_file(dir / "enlace.md", out));
   EXPECT_EQ(out.path, dir / "enlace.md");
   EXPECT_EQ(out.contents, "real");
+#endif
 }
 
 TEST(FilesRead, NulInPathIsRefused) {
@@ -274,6 +297,9 @@ TEST(FilesRead, NulInPathIsRefused) {
 }
 
 TEST(FilesRead, PermissionDeniedAsUnprivilegedUser) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: permission bits and user ids are POSIX only";
+#else
   TempDir dir;
   const std::string path = dir / "secreto.md";
   write_bytes(path, "no");
@@ -281,6 +307,7 @@ TEST(FilesRead, PermissionDeniedAsUnprivilegedUser) {
   const auto run = plumeta::test::run_unprivileged([&] { return read_message(path); });
   ASSERT_TRUE(run.ran) << run.problem;
   EXPECT_EQ(run.output, "no se pudo leer " + path + ": Permission denied (os error 13)");
+#endif
 }
 
 // ---- write_file: contents round trip ---------------------------------------
@@ -408,6 +435,9 @@ void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.label; }
 class FilesWriteThroughLink : public testing::TestWithParam<LinkCase> {};
 
 TEST_P(FilesWriteThroughLink, ReplacesTheFinalFileAndKeepsTheLinks) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: symbolic links need privileges on Windows and are not followed there";
+#else
   TempDir dir;
   plumeta::test::make_dir(dir / "docs");
   plumeta::test::make_dir(dir / "otra");
@@ -437,6 +467,7 @@ TEST_P(FilesWriteThroughLink, ReplacesTheFinalFileAndKeepsTheLinks) {
   }
   if (std::string(GetParam().replaced) != "otra/lejos.md") EXPECT_EQ(read_bytes(dir / "otra/lejos.md"), "viejo");
   if (std::string(GetParam().replaced) != "docs/real.md") EXPECT_EQ(read_bytes(dir / "docs/real.md"), "viejo");
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -456,12 +487,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(FilesWriteThroughLinks, LoopFailsAndChangesNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: symbolic links need privileges on Windows and are not followed there";
+#else
   TempDir dir;
   ASSERT_EQ(::symlink("b.md", (dir / "a.md").c_str()), 0);
   ASSERT_EQ(::symlink("a.md", (dir / "b.md").c_str()), 0);
   EXPECT_EQ(write_message(dir / "a.md", "x"),
             "no se pudo escribir " + (dir / "a.md") + ": Too many levels of symbolic links (os error 40)");
   EXPECT_EQ(list_names(dir.path()), (Names{"a.md", "b.md"}));
+#endif
 }
 
 // ---- write_file keeps the replaced file's permissions -------------------------
@@ -469,6 +504,9 @@ TEST(FilesWriteThroughLinks, LoopFailsAndChangesNothing) {
 class FilesWriteKeepsMode : public testing::TestWithParam<mode_t> {};
 
 TEST_P(FilesWriteKeepsMode, ModeSurvivesTheSave) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: permission bits are POSIX only";
+#else
   TempDir dir;
   const std::string path = dir / "nota.md";
   write_bytes(path, "viejo");
@@ -477,6 +515,7 @@ TEST_P(FilesWriteKeepsMode, ModeSurvivesTheSave) {
   ASSERT_EQ(write_message(path, "nuevo"), "ok");
   EXPECT_EQ(plumeta::test::mode_of(path), GetParam());
   EXPECT_EQ(read_bytes(path), "nuevo");
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FilesWriteKeepsMode, testing::Values(0600, 0640, 0660, 0604, 0755, 0700),
@@ -485,13 +524,20 @@ INSTANTIATE_TEST_SUITE_P(Modes, FilesWriteKeepsMode, testing::Values(0600, 0640,
                                                        std::to_string(info.param % 8); });
 
 TEST(FilesWrite, NewFileTakesTheCreationMask) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: the file-creation mask is POSIX only";
+#else
   TempDir dir;
   plumeta::test::ScopedUmask mask(027);
   ASSERT_EQ(write_message(dir / "nueva.md", "x"), "ok");
   EXPECT_EQ(plumeta::test::mode_of(dir / "nueva.md"), 0640u);
+#endif
 }
 
 TEST(FilesWrite, OwnerAndGroupSurviveTheSave) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: file owners and user ids are POSIX only";
+#else
   if (!plumeta::test::running_as_root()) GTEST_SKIP() << "only root may give a file to another user";
   TempDir dir;
   const std::string path = dir / "ajena.md";
@@ -502,6 +548,7 @@ TEST(FilesWrite, OwnerAndGroupSurviveTheSave) {
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, plumeta::test::unprivileged_uid());
   EXPECT_EQ(info.st_gid, plumeta::test::unprivileged_gid());
+#endif
 }
 
 // ---- write_file: permission failures, as an unprivileged user ---------------
@@ -515,6 +562,9 @@ TEST(FilesWrite, OwnerAndGroupSurviveTheSave) {
 // read-only file is refused and kept; a private one is replaced and stays
 // private and the user's.
 TEST(FilesWritePermissions, OwnFileModeDecidesAndIsKept) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: permission bits and user ids are POSIX only";
+#else
   struct Case {
     mode_t mode;
     std::string output;  // empty: the refusal message for the path
@@ -545,9 +595,13 @@ TEST(FilesWritePermissions, OwnFileModeDecidesAndIsKept) {
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, plumeta::test::unprivileged_uid());
   }
+#endif
 }
 
 TEST(FilesWritePermissions, ReadOnlyFolderRefusesAndKeepsTarget) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: permission bits and user ids are POSIX only";
+#else
   TempDir dir;
   const std::string folder = dir / "solo-lectura";
   plumeta::test::make_dir(folder, 0755);
@@ -560,9 +614,13 @@ TEST(FilesWritePermissions, ReadOnlyFolderRefusesAndKeepsTarget) {
   EXPECT_EQ(run.output, "no se pudo escribir " + path + ": Permission denied (os error 13)");
   EXPECT_EQ(read_bytes(path), "viejo");
   EXPECT_EQ(list_names(folder), Names{"nota.md"});
+#endif
 }
 
 TEST(FilesWritePermissions, RefusedRenameDeletesTemporaryAndKeepsTarget) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: permission bits and user ids are POSIX only";
+#else
   if (!plumeta::test::running_as_root()) {
     GTEST_SKIP() << "needs root to own a target that the test user may not replace";
   }
@@ -577,6 +635,7 @@ TEST(FilesWritePermissions, RefusedRenameDeletesTemporaryAndKeepsTarget) {
   EXPECT_EQ(run.output, "no se pudo escribir " + path + ": Operation not permitted (os error 1)");
   EXPECT_EQ(read_bytes(path), "viejo");
   EXPECT_EQ(list_names(folder), Names{"ajena.md"});  // the temporary file was deleted
+#endif
 }
 
 // ---- write_atomic: the steps, with faults injected ---------------------------
@@ -782,6 +841,9 @@ TEST(FilesWriteAtomic, FailedFolderFlushIsReported) {
 // Temporary files of a process killed mid-save go the next time a save
 // reaches their folder: those older than a minute whose process is gone.
 TEST(FilesWriteAtomic, RemovesStaleTemporaryFilesOfDeadProcesses) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: the case uses fork, symbolic links and utimensat (the Windows case is StaleTemporaryFilesOfEndedProcessesGo)";
+#else
   TempDir dir;
   const pid_t child = ::fork();
   if (child == 0) ::_exit(0);
@@ -821,6 +883,38 @@ TEST(FilesWriteAtomic, RemovesStaleTemporaryFilesOfDeadProcesses) {
   ASSERT_EQ(write_message(dir / "nota.md", "x"), "ok");
   Names expected{"nota.md"};
   for (const auto& e : entries) {
+    if (!e.removed) expected.push_back(e.name);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(list_names(dir.path()), expected);
+#endif
+}
+
+// The same on every system: a temporary file of a process that has ended
+// goes once it is older than a minute; a young one, or one whose process
+// runs, stays.
+TEST(FilesWriteAtomic, StaleTemporaryFilesOfEndedProcessesGo) {
+  TempDir dir;
+  const std::string gone = "2147483000";  // above any process id in use
+  const std::string alive = std::to_string(plumeta::os::process_id());
+  struct Entry {
+    std::string name;
+    int age_seconds;
+    bool removed;
+  };
+  const std::vector<Entry> entries = {
+      {".plumeta-tmp-" + gone + "-1.tmp", 120, true},
+      {".plumeta-tmp-" + gone + "-2.tmp", 10, false},
+      {".plumeta-tmp-" + alive + "-3.tmp", 120, false},
+  };
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (const Entry& e : entries) {
+    write_bytes(dir / e.name, "resto");
+    std::filesystem::last_write_time(dir / e.name, now - std::chrono::seconds(e.age_seconds));
+  }
+  ASSERT_FALSE(files::write_atomic(dir / "nota.md", "x"));
+  Names expected{"nota.md"};
+  for (const Entry& e : entries) {
     if (!e.removed) expected.push_back(e.name);
   }
   std::sort(expected.begin(), expected.end());
@@ -884,7 +978,7 @@ TEST(FilesWriteAtomic, LeftoverTemporaryFileIsNamedFromPidAndClock) {
   std::smatch match;
   ASSERT_TRUE(std::regex_match(names[0], match, std::regex(R"(\.plumeta-tmp-(\d+)-([1-9]\d*)\.tmp)")))
       << names[0];
-  EXPECT_EQ(std::stol(match[1]), static_cast<long>(::getpid()));
+  EXPECT_EQ(std::stol(match[1]), plumeta::os::process_id());
   const auto nanos = std::stoull(match[2]);
   using std::chrono::duration_cast;
   using std::chrono::nanoseconds;

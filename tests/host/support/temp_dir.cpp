@@ -1,3 +1,4 @@
+#ifndef _WIN32
 #include "support/temp_dir.h"
 
 #include <dirent.h>
@@ -140,3 +141,4 @@ ScopedUmask::ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
 ScopedUmask::~ScopedUmask() { ::umask(previous_); }
 
 }  // namespace plumeta::test
+#endif

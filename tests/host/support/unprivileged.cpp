@@ -1,3 +1,4 @@
+#ifndef _WIN32
 #include "support/unprivileged.h"
 
 #include <fcntl.h>
@@ -104,3 +105,4 @@ StepRun run_unprivileged(const std::function<std::string()>& step) {
 }
 
 }  // namespace plumeta::test
+#endif

@@ -23,6 +23,13 @@
 
 namespace plumeta::test {
 
+#ifdef _WIN32
+// Windows has no user ids: the steps run as the current user, and the tests
+// that need another one are skipped there.
+using uid_t = unsigned;
+using gid_t = unsigned;
+#endif
+
 // True when the tests run with root's user id.
 bool running_as_root();
 
