@@ -11,7 +11,7 @@ import os from "node:os";
 import path from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { startPlumeta } from "./lib/plumeta.mjs";
-import { editorDocument, findWindow, pressChords, ui, xdotool } from "./lib/ui.mjs";
+import { findWindow, pressChords, ui, xdotool } from "./lib/ui.mjs";
 
 const stateHome = fs.mkdtempSync(path.join(os.tmpdir(), "plumeta-replace-state-"));
 process.env.XDG_STATE_HOME = stateHome;
@@ -124,7 +124,7 @@ describe("saving over an open document with unsaved changes", () => {
     await page.waitFor(async () => (await page.dialogTitle()) === null, "the question to go");
     assert.equal(fs.readFileSync(informe, "utf8"), "# Informe\n");
     assert.deepEqual(await page.tabs(), ["informe.md", "Sin título.md"]);
-    assert.equal(await editorDocument(app.session), "nota rapida");
+    assert.equal(await page.editorText(), "nota rapida");
     assert.equal(await page.badge(), "Sin guardar");
     await page.click(".tab__main", "informe.md");
     await page.waitFor(async () => (await page.editorText()) === "# Informe\ncambios sin guardar", "informe.md's own text");
@@ -148,7 +148,7 @@ describe("saving over an open document with unsaved changes", () => {
     assert.equal(tabs.filter((t) => t === "informe.md").length, 1);
     assert.equal(tabs.filter((t) => t === "Sin título.md").length, 1);
     assert.equal(await page.badge(), "Guardado");
-    assert.equal(await editorDocument(app.session), "nota rapida");
+    assert.equal(await page.editorText(), "nota rapida");
     await page.waitFor(
       () => draftTexts().some((text) => text.includes("# Informe\\ncambios sin guardar")),
       "a draft holding the replaced text",

@@ -80,6 +80,20 @@ describe("restoring drafts", () => {
     expect(host.files.get("/n/a.md")).toBe(change === "<deleted>" ? undefined : (change ?? disk));
   });
 
+  it("two drafts of one unchanged file: the second comes back beside the first, not over it", async () => {
+    host.files.set("/n/a.md", "original");
+    const version = await host.fileVersion("/n/a.md");
+    put("d1", doc("/n/a.md", "primera versión", version));
+    put("d2", doc("/n/a.md", "segunda versión", version));
+    const result = await restoreSession({ host, documents, groups });
+    expect(summary()).toEqual([
+      { path: "/n/a.md", contents: "primera versión", dirty: true },
+      { path: "untitled", contents: "segunda versión", dirty: true },
+    ]);
+    expect(result.restored).toBe(2);
+    expect(result.copies).toBe(1);
+  });
+
   it("rebuilds tabs, groups, view modes and focus from the layout", async () => {
     host.files.set("/n/limpio.md", "limpio");
     put("d1", doc(null, "uno"));

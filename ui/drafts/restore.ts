@@ -216,7 +216,11 @@ async function openTab(
   } catch {
     check = "changed";
   }
-  if (check === "unchanged") {
+  // Two drafts of one file (left by a crash between writes): the second
+  // comes back beside the first rather than over its text.
+  const holder = documents.snapshot().docs.find((d) => d.path === draft.path);
+  const taken = holder !== undefined && holder.dirty && holder.contents !== draft.contents;
+  if (check === "unchanged" && !taken) {
     const docId = documents.openDocument(draft.path, draft.contents);
     documents.updateContents(docId, draft.contents);
     documents.setViewState(docId, draft.viewState);

@@ -3,7 +3,7 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { EditorGroupsView, type EditorGroupsViewProps } from "./EditorGroupsView";
 import { createViewHandleRegistry } from "./viewHandles";
 import { installResizeObserverShim } from "./testing";
-import { installLayoutShims, viewIn } from "../editor/testing";
+import { installLayoutShims, typeText, viewIn } from "../editor/testing";
 import type { Document } from "../documents/store";
 import type { EditorGroup, ViewMode } from "../groups/groups";
 
@@ -107,6 +107,17 @@ describe("EditorGroupsView", { timeout: 60000 }, () => {
 
     rerender(<EditorGroupsView {...p} groups={[group("1", [], null, "split")]} />);
     expect(p.handles.get("1")).toBeNull();
+  });
+
+  it("typing into a group that is not the focused one focuses it", async () => {
+    const a = doc("a", "hola");
+    const p = props({ docs: [a], groups: [group("1", ["a"], "a", "editor"), group("2", [], null, "editor")], focusedGroupId: "2" });
+    const { container } = render(<EditorGroupsView {...p} />);
+    await screen.findByLabelText("Editor de Markdown", { selector: "section" }, { timeout: 30000 });
+    expect(p.onFocus).not.toHaveBeenCalled();
+    act(() => typeText(viewIn(container), "¡"));
+    expect(p.onFocus).toHaveBeenCalledWith("1");
+    expect(p.onContents).toHaveBeenLastCalledWith("a", "¡hola");
   });
 
   it("shows a document that has just opened in the editor first, its preview a moment later", async () => {

@@ -90,6 +90,16 @@ const GroupView = memo(function GroupView({
     [handles, groupId],
   );
   const onMode = useCallback((mode: ViewMode) => onModeChange(groupId, mode), [onModeChange, groupId]);
+  // The group typed into is the focused one, also when the keyboard stayed
+  // in its editor while another group took the focus (a new group beside
+  // it): the header and the save act on the document being written.
+  const onGroupContents = useCallback(
+    (id: string, text: string) => {
+      onFocus(groupId);
+      onContents(id, text);
+    },
+    [onFocus, onContents, groupId],
+  );
   const docId = doc?.id;
   const onSplitLayoutChange = useCallback(
     (splitLayout: SplitLayout) => {
@@ -135,7 +145,7 @@ const GroupView = memo(function GroupView({
                 theme={theme}
                 mode={group.mode}
                 onModeChange={onMode}
-                onContents={onContents}
+                onContents={onGroupContents}
                 onViewState={onViewState}
                 preview={renderPreview(doc)}
                 editorConfig={editorConfig}

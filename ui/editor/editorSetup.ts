@@ -195,7 +195,9 @@ export function baseExtensions({
     keymap.of([
       ...closeBracketsKeymap,
       ...defaultKeymap,
-      ...searchKeymap,
+      // Ctrl+D belongs to the window (a second editor group): selecting the
+      // next occurrence as well made the next keystroke replace a word.
+      ...searchKeymap.filter((binding) => binding.key !== "Mod-d"),
       ...historyKeymap,
       ...foldKeymap,
       ...completionKeymap,

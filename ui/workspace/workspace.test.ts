@@ -796,3 +796,21 @@ describe("saving every unsaved document", () => {
     expect(t.docs().filter((d) => d.dirty)).toHaveLength(2);
   });
 });
+
+describe("a new document saved inside the workspace root", () => {
+  it.each([
+    { target: "/w/sub/nuevo.md", relisted: true },
+    { target: "/otra/nuevo.md", relisted: false },
+  ])("saved to $target: the root is listed again $relisted", async ({ target, relisted }) => {
+    const t = setUp();
+    t.host.root = "/w";
+    t.host.trees.set("/w", []);
+    await t.workspace.loadWorkspace();
+    t.host.trees.set("/w", [file("/w/sub/nuevo.md")]);
+    t.workspace.handleNewDoc();
+    t.documents.updateContents(t.focused().activeDocId!, "x");
+    t.host.answers.save.push(target);
+    await t.workspace.handleSave();
+    expect(t.workspace.getState().tree).toEqual(relisted ? [file("/w/sub/nuevo.md")] : []);
+  });
+});

@@ -379,8 +379,21 @@ export function createWorkspace(deps: WorkspaceDeps): Workspace {
     if (alreadyOpen === null && untitled !== null) documents.setViewState(fileId, untitled.viewState);
     if (latest !== contents) documents.updateContents(fileId, latest);
     await pushRecent(path);
+    await relistAfterSave(path);
     setStatus(kept ? `Guardado: ${path}; ${keptNote(displayName(path))}` : `Guardado: ${path}`);
     return fileId;
+  }
+
+  /** A new file inside the workspace root shows in the explorer at once. */
+  async function relistAfterSave(path: string): Promise<void> {
+    const root = state.root;
+    if (root === null || !path.startsWith(asFolder(root))) return;
+    try {
+      const tree = await host.listTree(root);
+      if (state.root === root) setTree(tree);
+    } catch {
+      // The listing stays as it was.
+    }
   }
 
   /** Saves one document; the id of the document that now holds the file, or null when it was not saved. */
