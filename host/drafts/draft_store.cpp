@@ -302,7 +302,15 @@ std::optional<std::string> DraftStore::list(Listing& out) {
     if (held) continue;  // its program is running
     // Still locked while its drafts move, then released.
     adopt(dir);
-    if (fd != os::kNoFile) os::close(fd);
+    if (fd != os::kNoFile) {
+      os::close(fd);
+      // Where an open file is deleted only once it is closed (Windows), the
+      // lock file and so its folder outlived adopt(): remove them now.
+      if (is_dir_no_follow(dir)) {
+        os::remove_file(dir + "/" + std::string(kLockName));
+        os::remove_folder(dir);
+      }
+    }
   }
   if (error != 0) return "no se pudo leer " + root_ + ": " + os_text(error);
 

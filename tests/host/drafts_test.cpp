@@ -6,9 +6,11 @@
 #include "files/file_ops.h"
 #include "support/temp_dir.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -92,6 +94,7 @@ TEST(DraftIds, OnlySafeNamesAreAccepted) {
 
 // ---- Where the drafts live -----------------------------------------------------
 
+#ifndef _WIN32
 class ScopedEnv {
  public:
   ScopedEnv(const char* name, const char* value) : name_(name) {
@@ -108,8 +111,12 @@ class ScopedEnv {
   const char* name_;
   std::optional<std::string> old_;
 };
+#endif
 
 TEST(DraftsRoot, FollowsTheStateDirectory) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: the state folder comes from XDG_STATE_HOME and HOME (on Windows from LOCALAPPDATA)";
+#else
   struct Case {
     const char* xdg;
     const char* home;
@@ -128,6 +135,7 @@ TEST(DraftsRoot, FollowsTheStateDirectory) {
     std::string error;
     EXPECT_EQ(drafts::drafts_root(&error), std::string(c.expected));
   }
+#endif
 }
 
 // ---- The store -----------------------------------------------------------------
@@ -178,6 +186,9 @@ TEST(DraftStore, RefusesBadIdsAndPayloadsWithoutWriting) {
 }
 
 TEST(DraftStore, FoldersAndFilesAreOwnerOnlyWhateverTheMask) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: permission bits and the creation mask are POSIX only";
+#else
   TempDir dir;
   plumeta::test::ScopedUmask mask(0);
   const std::string root = dir / "state/dev.plumeta.studio/drafts";
@@ -187,17 +198,25 @@ TEST(DraftStore, FoldersAndFilesAreOwnerOnlyWhateverTheMask) {
   EXPECT_EQ(mode_of(dir / "state/dev.plumeta.studio"), 0700u);
   EXPECT_EQ(mode_of(store.session_dir()), 0700u);
   EXPECT_EQ(mode_of(store.session_dir() + "/uno.draft"), 0600u);
+#endif
 }
 
 TEST(DraftStore, NarrowsAnExistingOpenFolder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: permission bits are POSIX only";
+#else
   TempDir dir;
   plumeta::test::make_dir(dir / "drafts", 0755);
   drafts::DraftStore store(dir / "drafts");
   ASSERT_EQ(store.save("uno", "{}"), std::nullopt);
   EXPECT_EQ(mode_of(dir / "drafts"), 0700u);
+#endif
 }
 
 TEST(DraftStore, RefusesALinkInPlaceOfTheFolder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: symbolic links need privileges on Windows";
+#else
   TempDir dir;
   plumeta::test::make_dir(dir / "elsewhere", 0755);
   ASSERT_EQ(::symlink((dir / "elsewhere").c_str(), (dir / "drafts").c_str()), 0);
@@ -206,6 +225,7 @@ TEST(DraftStore, RefusesALinkInPlaceOfTheFolder) {
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->rfind("no se pudo crear " + (dir / "drafts") + ": ", 0), 0u) << *failure;
   EXPECT_TRUE(list_names(dir / "elsewhere").empty());
+#endif
 }
 
 TEST(DraftStore, AFailingFolderIsTheFailureMessage) {
