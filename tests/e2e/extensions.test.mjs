@@ -187,7 +187,10 @@ describe("footnotes, math, alerts and front matter in the program", () => {
       const shown = await waitFor(async () => {
         const s = await browser.execute(`
           const a = document.querySelector("article.plumeta-readable");
-          const fonts = [...document.fonts].filter((f) => f.status === "loaded").map((f) => f.family.replace(/"/g, ""));
+          // Every embedded face, loaded: until then KaTeX's glyphs stay invisible.
+          const faces = [...document.fonts].filter((f) => f.family.includes("KaTeX"));
+          const fonts = document.fonts.status === "loaded" && faces.every((f) => f.status === "loaded")
+            ? faces.map((f) => f.family.replace(/"/g, "")) : [];
           return a && {
             alert: a.querySelector(".markdown-alert-title")?.textContent,
             math: a.querySelectorAll(".katex").length,
@@ -199,7 +202,10 @@ describe("footnotes, math, alerts and front matter in the program", () => {
         return s && s.fonts ? s : null;
       }, { what: "the exported document with KaTeX's fonts", timeoutMs: 20000 });
       assert.deepEqual(shown, { alert: "Advertencia", math: 2, note: "Einstein, 1905. ↩", anchor: "el-final", fonts: true, outside: [] });
-      if (shots) writeFileSync(path.join(shots, "extensions-exported.png"), await browser.screenshot());
+      if (shots) {
+        writeFileSync(path.join(shots, "extensions-exported.png"), await browser.screenshot());
+        writeFileSync(path.join(shots, "extensions-exported.html"), html);
+      }
       await browser.close();
     } finally {
       await driver.stop();

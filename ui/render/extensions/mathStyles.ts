@@ -58,7 +58,9 @@ function rewriteFaces(css: string, keep: (face: Face) => boolean, src: (face: Fa
   return css.replace(FONT_FACE, (whole, body: string) => {
     const face = faceOf(body);
     if (face === null || !keep(face)) return "";
-    return `@font-face{font-display:block;font-family:${face.family};font-style:${face.style};font-weight:${
+    // Swap, not KaTeX's "block": WebKit may keep the glyphs invisible for
+    // the whole block period even once the face has loaded.
+    return `@font-face{font-display:swap;font-family:${face.family};font-style:${face.style};font-weight:${
       face.weight === "bold" ? 700 : 400
     };src:url(${src(face)}) format("woff2")}`;
   });
