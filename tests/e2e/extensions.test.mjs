@@ -203,6 +203,8 @@ describe("footnotes, math, alerts and front matter in the program", () => {
       }, { what: "the exported document with KaTeX's fonts", timeoutMs: 20000 });
       assert.deepEqual(shown, { alert: "Advertencia", math: 2, note: "Einstein, 1905. ↩", anchor: "el-final", fonts: true, outside: [] });
       if (shots) {
+        // The faces swap in with the next paints.
+        await browser.executeAsync("requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(arguments[0], 100)))");
         writeFileSync(path.join(shots, "extensions-exported.png"), await browser.screenshot());
         writeFileSync(path.join(shots, "extensions-exported.html"), html);
       }
