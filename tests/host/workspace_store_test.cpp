@@ -3,8 +3,10 @@
 // configuration directory.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +21,15 @@
 
 namespace plumeta::workspace {
 namespace {
+
+#ifdef _WIN32
+// Settings live under %APPDATA% on Windows.
+constexpr const char* kConfigVariable = "APPDATA";
+int setenv(const char* name, const char* value, int) { return _putenv_s(name, value); }
+int unsetenv(const char* name) { return _putenv_s(name, ""); }
+#else
+constexpr const char* kConfigVariable = "XDG_CONFIG_HOME";
+#endif
 
 using test::TempDir;
 
@@ -218,12 +229,12 @@ namespace {
 class WorkspaceCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"XDG_CONFIG_HOME", "HOME"}) {
+    for (const char* name : {kConfigVariable, "HOME"}) {
       const char* value = std::getenv(name);
       saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
     }
     config_home_ = dir_ / "config";
-    setenv("XDG_CONFIG_HOME", config_home_.c_str(), 1);
+    setenv(kConfigVariable, config_home_.c_str(), 1);
     file_ = config_home_ + "/dev.plumeta.studio/workspace.json";
   }
   void TearDown() override {
@@ -260,7 +271,9 @@ TEST_F(WorkspaceCommands, ReadingWithoutAFileCreatesNothing) {
 TEST_F(WorkspaceCommands, RoundTrip) {
   EXPECT_EQ(call("set_workspace", {{"root", "/no/existe"}}).json, "null");
   EXPECT_EQ(value(call("get_workspace")), "/no/existe");
+#ifndef _WIN32  // the tree needs ICU, which the Windows build lacks
   EXPECT_EQ(failure(call("list_tree", {{"root", "/no/existe"}})), "la carpeta raíz no existe: /no/existe");
+#endif
 
   const auto before = now_millis();
   const auto pushed = value(call("push_recent", {{"path", "/no/existe/a.md"}}));
@@ -310,6 +323,9 @@ TEST_F(WorkspaceCommands, AnUnknownMemberIsDroppedByTheNextSave) {
 }
 
 TEST_F(WorkspaceCommands, ConfigDirectoryFallsBackToHome) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: the configuration folder comes from XDG_CONFIG_HOME and HOME (on Windows from APPDATA)";
+#else
   const std::string home = dir_ / "casa";
   setenv("HOME", home.c_str(), 1);
   for (const char* xdg : {"", "relativa/config"}) {
@@ -320,9 +336,13 @@ TEST_F(WorkspaceCommands, ConfigDirectoryFallsBackToHome) {
   unsetenv("XDG_CONFIG_HOME");
   EXPECT_EQ(call("set_workspace", {{"root", "/n"}}).json, "null");
   EXPECT_TRUE(test::is_regular_file(home + "/.config/dev.plumeta.studio/workspace.json"));
+#endif
 }
 
 TEST_F(WorkspaceCommands, NoConfigurationDirectory) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: the case forks and takes on an unknown user id";
+#else
   // No $XDG_CONFIG_HOME, no $HOME, and a user the password database does not know.
   ASSERT_TRUE(test::running_as_root()) << "needs root to take on an unknown user id";
   int pipe_fds[2];
@@ -353,6 +373,7 @@ TEST_F(WorkspaceCommands, NoConfigurationDirectory) {
   const std::string line =
       "\"no se pudo resolver el directorio de configuración: no se encontró la carpeta personal del usuario\"\n";
   EXPECT_EQ(replies, line + line + line + line);
+#endif
 }
 
 // Something other than a file where workspace.json belongs: reading gives
@@ -368,7 +389,9 @@ TEST_F(WorkspaceCommands, NotAFileInPlaceOfTheStore) {
       {"folder", [](const std::string& p) { test::make_dir(p); }, "Is a directory (os error 21)"},
       {"folder with files", [](const std::string& p) { test::make_dir(p); test::write_bytes(p + "/x", "{}"); },
        "Is a directory (os error 21)"},
+#ifndef _WIN32
       {"fifo", [](const std::string& p) { test::make_fifo(p); }, nullptr},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -408,6 +431,9 @@ TEST_F(WorkspaceCommands, SaveFailures) {
 }
 
 TEST_F(WorkspaceCommands, AWriteFailureKeepsTheOldFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: permission bits and user ids are POSIX only";
+#else
   test::make_dir(config_home_);
   test::make_dir(config_home_ + "/dev.plumeta.studio", 0555);
   test::write_bytes(file_, R"({"root":"/n","recents":[]})");
@@ -420,6 +446,7 @@ TEST_F(WorkspaceCommands, AWriteFailureKeepsTheOldFile) {
   ASSERT_TRUE(run.ran) << run.problem;
   EXPECT_EQ(run.output, "failed \"no se pudo escribir " + file_ + ": Permission denied (os error 13)\"");
   EXPECT_EQ(test::read_bytes(file_), R"({"root":"/n","recents":[]})");
+#endif
 }
 
 }  // namespace
