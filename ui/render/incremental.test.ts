@@ -3,6 +3,10 @@ import { describe, expect, it } from "vitest";
 import { blocksHtml, commonPrefix, commonSuffix, IncrementalRenderer } from "./incremental";
 import { renderStaticHtml } from "./markdown";
 import { EVERYTHING_DOC, golden } from "./markdown.fixture";
+import { propertyBudget, timeoutFor } from "../testing/budget";
+
+/** Time for generating cases of the edit property: at most its runs, typeset formulas included. */
+const PROPERTY_MS = 20_000;
 
 // Texts where a local re-parse is most likely to go wrong: blocks that join
 // across blank lines, lazy continuations, references used far from their
@@ -105,11 +109,11 @@ describe("incremental rendering", () => {
           expect(blocksHtml(rendering.blocks)).toBe(renderStaticHtml(text));
         }
       }),
-      { numRuns: Number(process.env.PROPERTY_RUNS ?? 300) },
+      propertyBudget(Number(process.env.PROPERTY_RUNS ?? 300), PROPERTY_MS),
     );
     // The shortcut must actually be taken, or this test proves nothing.
     expect(partial).toBeGreaterThan(100);
-  }, 60_000);
+  }, timeoutFor(PROPERTY_MS));
 
   it("renders the corpus texts one after another like fresh renders", () => {
     const renderer = new IncrementalRenderer();
