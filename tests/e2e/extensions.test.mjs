@@ -5,6 +5,7 @@
 
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -124,7 +125,8 @@ describe("footnotes, math, alerts and front matter in the program", () => {
         title: document.title,
         violations: window.__violations,
       };`);
-    assert.deepEqual(seen, { scripts: 0, loading: 0, outside: [], title: seen.title === "x" ? "not x" : seen.title, violations: [] });
+    assert.notEqual(seen.title, "x", "a script ran");
+    assert.deepEqual({ ...seen, title: undefined }, { scripts: 0, loading: 0, outside: [], title: undefined, violations: [] });
   });
 
   for (const theme of ["dark", "light"]) {
@@ -212,5 +214,20 @@ describe("footnotes, math, alerts and front matter in the program", () => {
     } finally {
       await driver.stop();
     }
+  });
+
+  it("exports Word with the formulas as equations, through pandoc", async () => {
+    const target = path.join(dir, "informe.docx");
+    await app.invoke("test:dialog_script", { answers: [target] });
+    await app.session.click(await app.session.find(".export-menu__trigger"));
+    await app.session.click(await waitFor(() => app.session.find(`[data-entry="docx"]`).catch(() => null), { what: "the docx entry" }));
+    await waitFor(
+      () => app.session.execute(`return document.querySelector('[role="status"]').textContent.startsWith(arguments[0]) || null`, [`Exportado: ${target}`]),
+      { what: "the Word export", timeoutMs: 120000 },
+    );
+    const xml = execFileSync("unzip", ["-p", target, "word/document.xml"], { encoding: "utf8" });
+    // The inline formula and the display one, as Office equations.
+    assert.equal((xml.match(/<m:oMath>/g) ?? []).length, 2);
+    assert.equal((xml.match(/<m:oMathPara>/g) ?? []).length, 1);
   });
 });
