@@ -27,7 +27,8 @@ const KATEX_OPTIONS = {
 const CACHE_LIMIT = 4000;
 const cache = new Map<string, string>();
 
-function typeset(source: string, display: boolean, output: MathOutput): string {
+/** The HTML of one formula, inline or on its own line. */
+export function renderFormula(source: string, display: boolean, output: MathOutput): string {
   const key = (display ? "D" : "I") + (output === "katex" ? "K" : "M") + source;
   const known = cache.get(key);
   if (known !== undefined) return known;
@@ -59,11 +60,6 @@ function typeset(source: string, display: boolean, output: MathOutput): string {
 function commonJsDefault<T>(imported: T): T {
   const module = imported as { default?: T };
   return typeof imported === "function" ? imported : (module.default ?? imported);
-}
-
-/** The HTML of one formula, inline or on its own line. */
-export function renderFormula(source: string, display: boolean, output: MathOutput): string {
-  return typeset(source, display, output);
 }
 
 /** A formula standing as a block of its own. */
