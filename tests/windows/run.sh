@@ -9,8 +9,18 @@ export WINEPREFIX="$(cd "$build" && pwd)/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
-if [ ! -d "$WINEPREFIX" ]; then
+# A new prefix is ready once wineboot's processes have all ended; one cut
+# short (a busy machine) lacks its system DLLs and is made again.
+ready() { [ -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ]; }
+for attempt in 1 2 3; do
+  ready && break
+  rm -rf "$WINEPREFIX"
   wineboot --init >/dev/null 2>&1 || true
+  wineserver -w || true
+done
+if ! ready; then
+  echo "test-windows: could not set up a Wine prefix in $WINEPREFIX" >&2
+  exit 1
 fi
 status=0
 wine "$build/host_tests.exe" --gtest_color=no "$@" || status=$?
