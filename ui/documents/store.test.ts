@@ -37,9 +37,18 @@ describe("opening", () => {
       path: "/a.md",
       name: "a.md",
       contents: "y",
+      lineBreak: "\n",
       dirty: false,
       viewState: {},
     });
+  });
+
+  it("keeps the line end each file was read with", () => {
+    const store = createDocumentStore();
+    store.openDocument("/crlf.md", "a\r\nb\r\n");
+    store.openDocument("/lf.md", "a\nb\n");
+    store.openDocument("/nuevo.md", "");
+    expect(store.snapshot().docs.map((d) => d.lineBreak)).toEqual(["\r\n", "\n", "\n"]);
   });
 
   it("an open path is activated and keeps its unsaved edits", () => {

@@ -2,6 +2,7 @@
 // operation that changes something. Documents that did not change keep their
 // identity, so views can tell what changed by identity alone.
 
+import { detectLineBreak, type LineBreak } from "./lineBreaks";
 import { baseName } from "./paths";
 
 export interface SplitLayout {
@@ -22,6 +23,8 @@ export interface Document {
   readonly path: string;
   readonly name: string;
   readonly contents: string;
+  /** The line end of the file as it was read, which every new line gets (LF when absent). */
+  readonly lineBreak?: LineBreak;
   readonly dirty: boolean;
   readonly viewState: ViewState;
 }
@@ -81,6 +84,7 @@ export function createDocumentStore(): DocumentStore {
         path,
         name: baseName(path),
         contents,
+        lineBreak: detectLineBreak(contents),
         dirty: false,
         viewState: Object.freeze({}),
       });

@@ -11,6 +11,8 @@ import {
   type EditorTheme,
 } from "./editorSetup";
 import { formatText, type FormatKind } from "./formatText";
+import { lineEnds, wholeLineEnds } from "./lineBreaks";
+import type { LineBreak } from "../documents/lineBreaks";
 import { leaveEditor, successorOf, takeEditor } from "./handoff";
 import { minimalChange, utf8Length, utf8LengthDelta, type ChangedSpan } from "./textMeasures";
 import { TrackedText, type TextEdit } from "./trackedText";
@@ -30,6 +32,8 @@ export interface SavedViewState {
 export interface EditorDocument {
   readonly id: string;
   readonly contents: string;
+  /** The line end every new line gets; LF when absent. */
+  readonly lineBreak?: LineBreak;
   readonly viewState?: SavedViewState;
 }
 
@@ -70,7 +74,7 @@ export function applyFormatToView(view: EditorView, kind: FormatKind, text?: str
   const main = state.selection.main;
   const out = formatText(kind, { text: oldText, selectionStart: main.from, selectionEnd: main.to });
   view.dispatch({
-    changes: minimalChange(oldText, out.text),
+    changes: wholeLineEnds(oldText, minimalChange(oldText, out.text)),
     selection: EditorSelection.single(out.selectionStart, out.selectionEnd),
     scrollIntoView: true,
     userEvent: "input.format",
@@ -167,7 +171,7 @@ function DocumentEditor({ doc, theme, editorConfig, onContents, onViewState, onT
     });
 
     sharedBase ??= baseExtensions();
-    const extensions = [sharedBase, compartment.of(configurableExtensions(theme, editorConfig)), listener];
+    const extensions = [sharedBase, lineEnds(doc.lineBreak ?? "\n"), compartment.of(configurableExtensions(theme, editorConfig)), listener];
     // The editor of the document this one continues, when there is one.
     const handed = takeEditor(doc.id);
     let handedState: EditorState | null = null;
