@@ -18,6 +18,8 @@ const std::vector<bridge::Command>& command_table() {
   static const std::vector<bridge::Command> table = {
       {"read_file", {"path"}, files::read_file_command},
       {"write_file", {"path", "contents"}, files::write_file_command},
+      {"read_file_as", {"path", "encoding"}, files::read_file_as_command},
+      {"write_file_as", {"path", "contents", "encoding"}, files::write_file_as_command},
       {"list_tree", {"root"}, workspace::list_tree_command},
       {"get_workspace", {}, workspace::get_workspace_command},
       {"set_workspace", {"root"}, workspace::set_workspace_command},

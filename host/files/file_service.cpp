@@ -342,17 +342,29 @@ IoStatus write_atomic(std::string_view target, std::string_view data, FileOps& o
   return std::nullopt;
 }
 
-std::optional<std::string> read_file(std::string_view path, FileContents& out) {
+std::optional<std::string> read_file(std::string_view path, FileContents& out,
+                                     TextEncoding encoding) {
   std::string contents;
-  if (IoStatus status = read_text(path, contents)) {
-    return "no se pudo leer " + std::string(path) + ": " + status->text();
-  }
+  IoStatus status = encoding == TextEncoding::kUtf8 ? read_text(path, contents)
+                                                    : read_bytes(path, contents);
+  if (status) return "no se pudo leer " + std::string(path) + ": " + status->text();
+  if (encoding == TextEncoding::kWindows1252) contents = decode_windows_1252(contents);
   out.path.assign(path);
   out.contents = std::move(contents);
   return std::nullopt;
 }
 
-std::optional<std::string> write_file(std::string_view path, std::string_view contents, FileOps& ops) {
+std::optional<std::string> write_file(std::string_view path, std::string_view contents, FileOps& ops,
+                                      TextEncoding encoding) {
+  std::string encoded;
+  if (encoding == TextEncoding::kWindows1252) {
+    std::string unmappable;
+    if (!encode_windows_1252(contents, encoded, unmappable)) {
+      return "no se pudo escribir " + std::string(path) + ": «" + unmappable +
+             "» no existe en Windows-1252";
+    }
+    contents = encoded;
+  }
   if (IoStatus status = write_atomic(path, contents, ops)) {
     return "no se pudo escribir " + std::string(path) + ": " + status->text();
   }

@@ -8,6 +8,7 @@
 
 #include "files/file_ops.h"
 #include "files/io_error.h"
+#include "files/text_encoding.h"
 
 #include <chrono>
 #include <optional>
@@ -86,12 +87,17 @@ std::size_t remove_stale_temp_files(const std::string& folder,
 // ---- Commands --------------------------------------------------------------
 
 // `read_file`: fills `out` and returns std::nullopt, or returns the message
-// "no se pudo leer {path}: {error}".
-[[nodiscard]] std::optional<std::string> read_file(std::string_view path, FileContents& out);
+// "no se pudo leer {path}: {error}". In UTF-8 the bytes must be valid UTF-8
+// (else kInvalidUtf8Text); in Windows-1252 every byte is a character.
+[[nodiscard]] std::optional<std::string> read_file(std::string_view path, FileContents& out,
+                                                   TextEncoding encoding = TextEncoding::kUtf8);
 
-// `write_file`: write_atomic(path, contents, ops); returns std::nullopt, or
-// the message "no se pudo escribir {path}: {error}".
+// `write_file`: write_atomic(path, bytes of contents in `encoding`, ops);
+// returns std::nullopt, or the message "no se pudo escribir {path}: {error}".
+// A character that Windows-1252 cannot hold fails with "«{character}» no
+// existe en Windows-1252", and nothing is written.
 [[nodiscard]] std::optional<std::string> write_file(std::string_view path, std::string_view contents,
-                                                    FileOps& ops = system_file_ops());
+                                                    FileOps& ops = system_file_ops(),
+                                                    TextEncoding encoding = TextEncoding::kUtf8);
 
 }  // namespace plumeta::files

@@ -13,7 +13,7 @@ namespace plumeta::files {
 
 // Fixed texts of failures the file layer raises itself.
 inline constexpr std::string_view kNoParentText = "la ruta no tiene directorio padre";
-inline constexpr std::string_view kInvalidUtf8Text = "stream did not contain valid UTF-8";
+inline constexpr std::string_view kInvalidUtf8Text = "el archivo no está en UTF-8";
 inline constexpr std::string_view kWriteZeroText = "failed to write whole buffer";
 inline constexpr std::string_view kNulInPathText = "file name contained an unexpected NUL byte";
 

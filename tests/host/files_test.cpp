@@ -77,7 +77,7 @@ TEST(FilesIoError, FixedTextsHaveNoCode) {
   const auto error = files::IoError::from_text(files::kNoParentText);
   EXPECT_EQ(error.os_code(), 0);
   EXPECT_EQ(error.text(), "la ruta no tiene directorio padre");
-  EXPECT_EQ(files::kInvalidUtf8Text, "stream did not contain valid UTF-8");
+  EXPECT_EQ(files::kInvalidUtf8Text, "el archivo no está en UTF-8");
   EXPECT_EQ(files::kWriteZeroText, "failed to write whole buffer");
 }
 
@@ -190,7 +190,7 @@ TEST_P(FilesRead, ReturnsBytesUnchangedOrRefusesNonUtf8) {
     EXPECT_EQ(out.contents, GetParam().on_disk);
   } else {
     ASSERT_TRUE(failure);
-    EXPECT_EQ(*failure, "no se pudo leer " + path + ": stream did not contain valid UTF-8");
+    EXPECT_EQ(*failure, "no se pudo leer " + path + ": el archivo no está en UTF-8");
   }
 }
 
@@ -207,6 +207,48 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"utf16le_bom", "\xFF\xFE#\0", false},
                     ReadCase{"surrogate", "\xED\xA0\x80", false}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// ---- Windows-1252 ---------------------------------------------------------------
+
+// Every byte read as Windows-1252 and written back gives the same byte.
+TEST(FilesWindows1252, EveryByteRoundTrips) {
+  TempDir dir;
+  const std::string path = dir / "latin1.md";
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  write_bytes(path, all);
+  files::FileContents out;
+  ASSERT_FALSE(files::read_file(path, out, files::TextEncoding::kWindows1252));
+  EXPECT_TRUE(files::is_valid_utf8(out.contents));
+  ASSERT_FALSE(files::write_file(path, out.contents, files::system_file_ops(), files::TextEncoding::kWindows1252));
+  EXPECT_EQ(read_bytes(path), all);
+}
+
+TEST(FilesWindows1252, ReadsSpanishTextAndItsSymbols) {
+  TempDir dir;
+  const std::string path = dir / "carta.md";
+  write_bytes(path, "\xA1Cig\xFCe\xF1a! \x80 \x93s\xED\x94\r\n");
+  files::FileContents out;
+  ASSERT_FALSE(files::read_file(path, out, files::TextEncoding::kWindows1252));
+  EXPECT_EQ(out.contents, "¡Cigüeña! € “sí”\r\n");
+}
+
+TEST(FilesWindows1252, CharacterWithoutByteFailsAndWritesNothing) {
+  TempDir dir;
+  const std::string path = dir / "carta.md";
+  write_bytes(path, "antes");
+  const auto failure = files::write_file(path, "año ✓ fin", files::system_file_ops(), files::TextEncoding::kWindows1252);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(*failure, "no se pudo escribir " + path + ": «✓» no existe en Windows-1252");
+  EXPECT_EQ(read_bytes(path), "antes");
+  EXPECT_EQ(list_names(dir.path()), Names{"carta.md"});
+}
+
+TEST(FilesWindows1252, EncodingNames) {
+  EXPECT_EQ(files::parse_encoding("utf-8"), files::TextEncoding::kUtf8);
+  EXPECT_EQ(files::parse_encoding("windows-1252"), files::TextEncoding::kWindows1252);
+  EXPECT_EQ(files::parse_encoding("latin1"), std::nullopt);
+}
 
 TEST(FilesRead, BomComesBackAsFirstCharacter) {
   TempDir dir;

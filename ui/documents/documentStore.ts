@@ -5,7 +5,8 @@ import { createDocumentStore, type DocumentsState, type ViewState } from "./stor
 
 export const documentStore = createDocumentStore();
 
-export const openDocument = (path: string, contents: string): string => documentStore.openDocument(path, contents);
+export const openDocument = (path: string, contents: string, encoding?: "windows-1252"): string =>
+  documentStore.openDocument(path, contents, encoding);
 export const closeDocument = (id: string): void => documentStore.closeDocument(id);
 export const activateDocument = (id: string): void => documentStore.activateDocument(id);
 export const updateContents = (id: string, contents: string): void => documentStore.updateContents(id, contents);

@@ -25,6 +25,8 @@ export interface Document {
   readonly contents: string;
   /** The line end of the file as it was read, which every new line gets (LF when absent). */
   readonly lineBreak?: LineBreak;
+  /** The file's text encoding when it is not UTF-8; saves write it back in it. */
+  readonly encoding?: "windows-1252";
   readonly dirty: boolean;
   readonly viewState: ViewState;
 }
@@ -35,7 +37,7 @@ export interface DocumentsState {
 }
 
 export interface DocumentStore {
-  openDocument(path: string, contents: string): string;
+  openDocument(path: string, contents: string, encoding?: "windows-1252"): string;
   closeDocument(id: string): void;
   activateDocument(id: string): void;
   updateContents(id: string, contents: string): void;
@@ -73,7 +75,7 @@ export function createDocumentStore(): DocumentStore {
   }
 
   return {
-    openDocument(path, contents) {
+    openDocument(path, contents, encoding) {
       const existing = state.docs.find((doc) => doc.path === path);
       if (existing !== undefined) {
         if (state.activeId !== existing.id) publish(state.docs.slice(), existing.id);
@@ -85,6 +87,7 @@ export function createDocumentStore(): DocumentStore {
         name: baseName(path),
         contents,
         lineBreak: detectLineBreak(contents),
+        ...(encoding !== undefined ? { encoding } : {}),
         dirty: false,
         viewState: Object.freeze({}),
       });

@@ -14,10 +14,13 @@ export function EditorPane({ bordered = false, ...editorProps }: EditorPaneProps
   // so a text that comes back from our own edit is not counted again.
   const measured = useRef<{ text: string; bytes: number } | null>(null);
   const contents = editorProps.doc.contents;
+  const legacy = editorProps.doc.encoding === "windows-1252";
   const size = useMemo(() => {
+    // One byte per character in Windows-1252.
+    if (legacy) return byteSizeLabel(contents.length);
     const known = measured.current;
     return known && known.text === contents ? byteSizeLabel(known.bytes) : formatByteSize(contents);
-  }, [contents]);
+  }, [contents, legacy]);
   return (
     <section
       className={`plumeta-editor-pane${bordered ? " plumeta-editor-pane--bordered" : ""}`}
@@ -31,7 +34,9 @@ export function EditorPane({ bordered = false, ...editorProps }: EditorPaneProps
           </span>
           FUENTE / MARKDOWN
         </span>
-        <span className="plumeta-editor-pane__size">UTF-8 · {size}</span>
+        <span className="plumeta-editor-pane__size">
+          {legacy ? "Windows-1252" : "UTF-8"} · {size}
+        </span>
       </header>
       <div className="plumeta-editor-pane__body">
         <MarkdownEditor

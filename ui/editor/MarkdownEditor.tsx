@@ -34,6 +34,8 @@ export interface EditorDocument {
   readonly contents: string;
   /** The line end every new line gets; LF when absent. */
   readonly lineBreak?: LineBreak;
+  /** Set when the file is not UTF-8. */
+  readonly encoding?: "windows-1252";
   readonly viewState?: SavedViewState;
 }
 

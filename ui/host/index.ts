@@ -58,6 +58,16 @@ export async function invoke<T>(cmd: string, args: Record<string, unknown> = {})
 
 export const readFile = (path: string) => invoke<FileContents>("read_file", { path });
 export const writeFile = (path: string, contents: string) => invoke<null>("write_file", { path, contents });
+/** A file's text in an encoding other than UTF-8. */
+export type TextEncoding = "utf-8" | "windows-1252";
+export const readFileAs = (path: string, encoding: TextEncoding) =>
+  invoke<FileContents>("read_file_as", { path, encoding });
+export const writeFileAs = (path: string, contents: string, encoding: TextEncoding) =>
+  invoke<null>("write_file_as", { path, contents, encoding });
+/** The end of the host's message when a file read as UTF-8 is not UTF-8. */
+export const NOT_UTF8_TEXT = "el archivo no está en UTF-8";
+export const isNotUtf8Failure = (reason: unknown): boolean =>
+  typeof reason === "string" && reason.endsWith(`: ${NOT_UTF8_TEXT}`);
 export const listTree = (root: string) => invoke<TreeNode[]>("list_tree", { root });
 export const getWorkspace = () => invoke<string | null>("get_workspace");
 export const setWorkspace = (root: string) => invoke<null>("set_workspace", { root });

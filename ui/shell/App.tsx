@@ -30,6 +30,7 @@ import { StatusBar } from "./StatusBar";
 import { useEditorConfig, useFocusedDocInfo, useLatest, useTabSections } from "./useShellView";
 import {
   CloseConfirmDialog,
+  EncodingDialog,
   ReplaceConfirmDialog,
   saveFolderFor,
   useWindowClose,
@@ -259,6 +260,7 @@ export function App() {
         onOpenPrint={printFromPreferences}
       />
       {drafts.dialog}
+      <EncodingDialog />
     </div>
   );
 }

@@ -4,3 +4,4 @@ export * from "./pageWorkspace";
 export { CloseConfirmDialog } from "./CloseConfirmDialog";
 export { WindowCloseDialog } from "./WindowCloseDialog";
 export { ReplaceConfirmDialog } from "./ReplaceConfirmDialog";
+export { EncodingDialog } from "./EncodingDialog";

@@ -10,6 +10,7 @@ import { getEditorGroups } from "../groups/useEditorGroups";
 import * as host from "../host";
 import { getSettings } from "../settings/settings";
 import { afterNextPaint } from "./afterNextPaint";
+import { askEncoding } from "./EncodingDialog";
 import { createWindowCloseGuard, hostForWindowClose, type WindowCloseGuard } from "./windowClose";
 import { createWorkspace, type Workspace, type WorkspaceHost, type WorkspaceState } from "./workspace";
 
@@ -20,6 +21,8 @@ export const hostForWorkspace: WorkspaceHost = {
   listTree: host.listTree,
   readFile: host.readFile,
   writeFile: host.writeFile,
+  readFileAs: host.readFileAs,
+  writeFileAs: host.writeFileAs,
   pushRecent: host.pushRecent,
   pickFolder: () => host.pickFolderDialog(),
   pickFile: (filters) => host.openFileDialog({ filters }),
@@ -45,6 +48,7 @@ export function getWorkspace(): Workspace {
       beforeOverwrite: confirmSave,
       continued: continueEditor,
       afterShown: afterNextPaint,
+      askEncoding,
     });
   }
   return pageWorkspace;

@@ -17,6 +17,8 @@ interface Held {
 export interface RecordingHost extends WorkspaceHost {
   readonly calls: HostCall[];
   readonly disk: Map<string, string>;
+  /** Files that are not UTF-8, with their text as Windows-1252 reads it. */
+  readonly legacy: Map<string, string>;
   root: string | null;
   recents: RecentFile[];
   trees: Map<string, TreeNode[]>;
@@ -62,6 +64,7 @@ export function recordingHost(): RecordingHost {
   const host: RecordingHost = {
     calls,
     disk: new Map(),
+    legacy: new Map(),
     root: null,
     recents: [],
     trees: new Map(),
@@ -95,13 +98,27 @@ export function recordingHost(): RecordingHost {
       }),
     readFile: (path) =>
       run("readFile", [path], (): FileContents => {
+        if (host.legacy.has(path)) throw `no se pudo leer ${path}: el archivo no está en UTF-8`;
         const contents = host.disk.get(path);
         if (contents === undefined) throw `no se pudo leer ${path}: No such file or directory (os error 2)`;
         return { path, contents };
       }),
     writeFile: (path, contents) =>
       run("writeFile", [path, contents], () => {
+        host.legacy.delete(path);
         host.disk.set(path, contents);
+        return null;
+      }),
+    readFileAs: (path, encoding) =>
+      run("readFileAs", [path, encoding], (): FileContents => {
+        const contents = host.legacy.get(path) ?? host.disk.get(path);
+        if (contents === undefined) throw `no se pudo leer ${path}: No such file or directory (os error 2)`;
+        return { path, contents };
+      }),
+    writeFileAs: (path, contents, encoding) =>
+      run("writeFileAs", [path, contents, encoding], () => {
+        host.disk.delete(path);
+        host.legacy.set(path, contents);
         return null;
       }),
     pushRecent: (path) =>

@@ -15,7 +15,7 @@ import {
 } from "../documents/paths";
 import type { GroupsAction, GroupsState } from "../groups/groups";
 import { findFocusedGroup } from "../groups/groups";
-import type { DialogFilter, FileContents, RecentFile, TreeNode } from "../host";
+import { isNotUtf8Failure, type DialogFilter, type FileContents, type RecentFile, type TextEncoding, type TreeNode } from "../host";
 
 export const MARKDOWN_FILTER: DialogFilter = Object.freeze({
   name: "Markdown",
@@ -32,6 +32,8 @@ export interface WorkspaceHost {
   listTree(root: string): Promise<TreeNode[]>;
   readFile(path: string): Promise<FileContents>;
   writeFile(path: string, contents: string): Promise<null>;
+  readFileAs(path: string, encoding: TextEncoding): Promise<FileContents>;
+  writeFileAs(path: string, contents: string, encoding: TextEncoding): Promise<null>;
   pushRecent(path: string): Promise<RecentFile[]>;
   pickFolder(): Promise<string | null>;
   pickFile(filters: DialogFilter[]): Promise<string | null>;
@@ -126,6 +128,12 @@ export interface WorkspaceDeps {
    * (a write of workspace.json) and the list and status that follow wait for it.
    */
   afterShown?(): Promise<void>;
+  /**
+   * A file is not UTF-8: how to open it. "windows-1252" reads it as that and
+   * saves it back in it, "utf-8" reads it as that and saves it in UTF-8, null
+   * leaves it closed. Without the question such a file is not opened.
+   */
+  askEncoding?(path: string): Promise<TextEncoding | null>;
 }
 
 const INITIAL_STATE: WorkspaceState = Object.freeze({
@@ -206,8 +214,8 @@ export function createWorkspace(deps: WorkspaceDeps): Workspace {
     }
   }
 
-  async function registerOpen(path: string, contents: string): Promise<string> {
-    const id = documents.openDocument(path, contents);
+  async function registerOpen(path: string, contents: string, encoding?: "windows-1252"): Promise<string> {
+    const id = documents.openDocument(path, contents, encoding);
     // An already open document that was already the store's active one is not
     // shown by the store's change: show it in the focused group here.
     groups.dispatch({ type: "OPEN_DOC", docId: id });
@@ -217,9 +225,41 @@ export function createWorkspace(deps: WorkspaceDeps): Workspace {
   }
 
   async function readAndRegister(path: string): Promise<void> {
-    const file = await host.readFile(path);
+    let file: FileContents;
+    try {
+      file = await host.readFile(path);
+    } catch (reason) {
+      if (!isNotUtf8Failure(reason) || deps.askEncoding === undefined) throw reason;
+      await openInOtherEncoding(path, reason as string);
+      return;
+    }
     await registerOpen(file.path, file.contents);
     setStatus(`Abierto: ${file.path}`);
+  }
+
+  /** A file that is not UTF-8, opened as Windows-1252 when the user says so. */
+  async function openInOtherEncoding(path: string, failure: string): Promise<void> {
+    const choice = await deps.askEncoding!(path);
+    if (choice === null) {
+      setStatus(`Error al abrir: ${failure}`);
+      return;
+    }
+    const file = await host.readFileAs(path, "windows-1252");
+    if (choice === "windows-1252") {
+      await registerOpen(file.path, file.contents, "windows-1252");
+      setStatus(`Abierto en Windows-1252: ${file.path}`);
+      return;
+    }
+    // Kept as UTF-8 from now on: unsaved until saved so.
+    const id = await registerOpen(file.path, file.contents);
+    documents.updateContents(id, file.contents);
+    setStatus(`Abierto: ${file.path} (se guardará en UTF-8)`);
+  }
+
+  /** Writes a document's text in the encoding it was read with. */
+  function writeText(id: string, path: string, contents: string): Promise<null> {
+    const encoding = findById(id)?.encoding;
+    return encoding === undefined ? host.writeFile(path, contents) : host.writeFileAs(path, contents, encoding);
   }
 
   async function handleOpenFile(path: string): Promise<void> {
@@ -333,7 +373,7 @@ export function createWorkspace(deps: WorkspaceDeps): Workspace {
 
   async function saveToFile(id: string, path: string, contents: string): Promise<string | null> {
     if (deps.beforeOverwrite !== undefined && !(await deps.beforeOverwrite(id))) return null;
-    await host.writeFile(path, contents);
+    await writeText(id, path, contents);
     // Edits made while the file was written keep the document dirty: it is
     // clean only when its contents are what the file now holds.
     const doc = findById(id);
