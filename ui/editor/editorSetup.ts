@@ -7,7 +7,6 @@ import { markdown } from "@codemirror/lang-markdown";
 import {
   Language,
   LanguageSupport,
-  defaultHighlightStyle,
   foldKeymap,
   indentOnInput,
 } from "@codemirror/language";
@@ -25,6 +24,7 @@ import {
   rectangularSelection,
 } from "@codemirror/view";
 import { lineNumberColumn } from "./gutterPlacement";
+import { syntaxClasses, syntaxRules } from "./syntaxColours";
 
 export type EditorTheme = "dark" | "light";
 
@@ -107,6 +107,7 @@ function makeEditorTheme(theme: EditorTheme): Extension {
       ".cm-cursor, .cm-dropCursor": { borderLeftColor: c.caret, borderLeftWidth: "2px" },
       "&.cm-focused > .cm-scroller > .cm-selectionLayer .cm-selectionBackground, .cm-selectionBackground, .cm-content ::selection":
         { backgroundColor: c.selection },
+      ...syntaxRules(theme),
     },
     { dark: theme === "dark" },
   );
@@ -175,7 +176,7 @@ export interface LanguageParts {
 /** The fixed facilities: a trimmed basic setup, Tab indentation and Markdown. */
 export function baseExtensions({
   language = markdownSupport(),
-  highlighting = sectionedHighlighting(defaultHighlightStyle),
+  highlighting = sectionedHighlighting(syntaxClasses),
 }: LanguageParts = {}): Extension {
   return [
     // Line feeds alone separate lines, so text with Windows line ends keeps

@@ -323,7 +323,7 @@ export function highlightRange(
  * does it, that finds the visible part of a sectioned tree without walking
  * the blocks before it.
  */
-export function sectionedHighlighting(style: HighlightStyle): Extension {
+export function sectionedHighlighting(style: Highlighter): Extension {
   const marks = new Map<string, Decoration>();
   const mark = (classes: string) => {
     let made = marks.get(classes);
@@ -365,5 +365,7 @@ export function sectionedHighlighting(style: HighlightStyle): Extension {
     },
     { decorations: (v) => v.decorations },
   );
-  return [style.module ? EditorView.styleModule.of(style.module) : [], Prec.high(plugin)];
+  // A highlight style brings its own stylesheet; a class highlighter leaves the colours to the theme.
+  const module = (style as Partial<HighlightStyle>).module;
+  return [module ? EditorView.styleModule.of(module) : [], Prec.high(plugin)];
 }
