@@ -91,9 +91,11 @@ describe("export, print and Office export in the program", () => {
     assert.ok(html.startsWith('<!doctype html>\n<html lang="es">\n'));
     assert.match(html, /<title>Sin título\.md<\/title>/);
     assert.match(html, /<pre class="plumeta-pre shiki catppuccin-(mocha|latte)"/, "highlighted code");
-    assert.doesNotMatch(html, /<script|<link|@import|url\(|src="(?!data:)/i);
+    // Only references inside the drawn diagram (its arrowheads): nothing outside the file.
+    assert.doesNotMatch(html, /<script|<link|@import|url\((?!#)|src="(?!data:)|javascript:/i);
     assert.ok(!html.includes("Generando diagrama"));
-    assert.match(html, /<pre class="plumeta-diagram__source" data-plumeta-diagram-source><code class="language-mermaid">graph TD/);
+    assert.match(html, /<figure class="plumeta-diagram" data-plumeta-diagram=""><div class="plumeta-diagram__panel" data-plumeta-diagram-panel=""><svg /);
+    assert.ok(!html.includes("plumeta-diagram__source"), "a drawn diagram leaves its source out");
 
     // It opens in a plain web view, without the application.
     const driver = await startDriver();
@@ -104,11 +106,11 @@ describe("export, print and Office export in the program", () => {
         browser.execute(
           `const a = document.querySelector("article.plumeta-readable");
            return a && { title: document.title, h1: a.querySelector("h1").textContent,
-             source: getComputedStyle(a.querySelector(".plumeta-diagram__source")).display,
+             diagram: a.querySelectorAll("figure.plumeta-diagram svg").length,
              width: getComputedStyle(a).maxWidth, scripts: document.scripts.length };`,
         ),
       );
-      assert.deepEqual(shown, { title: "Sin título.md", h1: "Informe trimestral", source: "block", width: "770px", scripts: 0 });
+      assert.deepEqual(shown, { title: "Sin título.md", h1: "Informe trimestral", diagram: 1, width: "770px", scripts: 0 });
       if (process.env.EXPORT_SHOTS) {
         const { writeFileSync } = await import("node:fs");
         writeFileSync(path.join(process.env.EXPORT_SHOTS, "exported.png"), await browser.screenshot());
@@ -125,7 +127,7 @@ describe("export, print and Office export in the program", () => {
     const printed = path.join(dir, "tmp", "sin-titulo.html");
     assert.equal(
       await statusBecomes("Impresión"),
-      `Impresión: el documento se abrió en tu navegador (${printed}). Elige Imprimir o Guardar como PDF ahí.`,
+      `Impresión: el documento se abrió con el programa predeterminado (${printed}). Elige Imprimir o Guardar como PDF ahí.`,
     );
     assert.deepEqual(await app.openerLog(), [{ op: "open_path", target: printed }]);
     assert.equal(readFileSync(printed, "utf8"), readFileSync(path.join(dir, "out", "informe.html"), "utf8"));

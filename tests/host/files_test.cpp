@@ -227,7 +227,7 @@ TEST(FilesWindows1252, EveryByteRoundTrips) {
 TEST(FilesWindows1252, ReadsSpanishTextAndItsSymbols) {
   TempDir dir;
   const std::string path = dir / "carta.md";
-  write_bytes(path, "\xA1Cig\xFCe\xF1a! \x80 \x93s\xED\x94\r\n");
+  write_bytes(path, "\xA1" "Cig\xFC" "e\xF1" "a! \x80 \x93" "s\xED\x94\r\n");
   files::FileContents out;
   ASSERT_FALSE(files::read_file(path, out, files::TextEncoding::kWindows1252));
   EXPECT_EQ(out.contents, "¡Cigüeña! € “sí”\r\n");

@@ -1,9 +1,15 @@
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
-import { beforeAll, describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it, vi } from "vitest";
 import { serveAssetsFromDisk } from "../render/test-wasm";
 import { highlightFence, renderDiagramFigure } from "../render";
 import { buildExportStyles, buildOfficeHtml, buildStandaloneHtml, escapeTitle, stripDiagramPending } from ".";
+
+// Mermaid cannot draw without layout: here every diagram fails to draw, so
+// the documents show its source (drawn diagrams: diagrams.test.ts).
+vi.mock("mermaid", () => ({
+  default: { initialize: () => undefined, render: () => Promise.reject(new Error("sin disposición")) },
+}));
 
 beforeAll(async () => {
   serveAssetsFromDisk();

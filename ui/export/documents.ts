@@ -1,8 +1,14 @@
 // The two HTML documents made from a Markdown text: the self-contained export
-// document (embedded stylesheet, highlighted code, print rules) and the bare
-// document handed to the Office converter. Neither has scripts or links to
-// any resource of the application.
-import { renderHighlightedHtml, renderStaticHtml, type FrontMatterDisplay, type ResolvedTheme } from "../render";
+// document (embedded stylesheet, highlighted code, drawn diagrams, print
+// rules) and the bare document handed to the Office converter. Neither has
+// scripts or links to any resource of the application.
+import {
+  renderDiagrams,
+  renderHighlightedHtml,
+  renderStaticHtml,
+  type FrontMatterDisplay,
+  type ResolvedTheme,
+} from "../render";
 import { extensionExportStyles } from "../render/extensions/exportStyles";
 import { withHeadingIds } from "../render/extensions/headingAnchors";
 import { buildExportStyles, EXPORT_PALETTES, pageSizeValue } from "./styles";
@@ -86,6 +92,65 @@ export function standaloneDocument(body: string, options: StandaloneOptions): st
   return [head.join("\n"), "\n", ...strippedParts(body), "\n", tail.join("\n"), "\n"].join("");
 }
 
+const FIGURE_START = '<figure class="plumeta-diagram" data-plumeta-diagram>';
+const FIGURE_END = "</code></pre></figure>";
+const RUN_ATTRIBUTES = ["data-plumeta-diagram-token", "data-plumeta-diagram-theme", "data-plumeta-diagram-state"];
+
+/** Takes out of a drawn SVG anything that could run: scripts, event handlers, script links. */
+function inertSvg(svg: Element): void {
+  for (const script of svg.querySelectorAll("script")) script.remove();
+  for (const element of [svg, ...svg.querySelectorAll("*")]) {
+    for (const { name, value } of [...element.attributes]) {
+      const lower = name.toLowerCase();
+      if (lower.startsWith("on") || (lower.endsWith("href") && /^\s*javascript:/i.test(value))) {
+        element.removeAttribute(name);
+      }
+    }
+  }
+}
+
+/**
+ * The body with every diagram drawn inline as SVG in `theme`, its source
+ * left out; a diagram that cannot be drawn keeps its figure as it was (its
+ * source shows once the pending note is stripped). Only the drawn figures
+ * are rewritten: the rest of the body is kept as text.
+ */
+export async function drawDiagramsForExport(body: string, theme: ResolvedTheme): Promise<string> {
+  if (!body.includes(FIGURE_START)) return body;
+  // An inert document: nothing in it loads or runs while the figures are drawn.
+  const inert = document.implementation.createHTMLDocument("");
+  const parts: string[] = [];
+  const figures: { part: number; element: Element }[] = [];
+  let from = 0;
+  for (let at = body.indexOf(FIGURE_START); at >= 0; at = body.indexOf(FIGURE_START, from)) {
+    const end = body.indexOf(FIGURE_END, at);
+    if (end < 0) break;
+    const stop = end + FIGURE_END.length;
+    parts.push(body.slice(from, at));
+    const text = body.slice(at, stop);
+    const holder = inert.createElement("div");
+    holder.innerHTML = text;
+    const element = holder.firstElementChild;
+    if (element !== null) {
+      inert.body.append(element);
+      figures.push({ part: parts.length, element });
+    }
+    parts.push(text);
+    from = stop;
+  }
+  parts.push(body.slice(from));
+  await renderDiagrams(inert.body, { theme, signal: new AbortController().signal });
+  for (const { part, element } of figures) {
+    if (element.getAttribute("data-plumeta-diagram-state") !== "ready") continue;
+    for (const name of RUN_ATTRIBUTES) element.removeAttribute(name);
+    element.querySelector("[data-plumeta-diagram-source]")?.remove();
+    const svg = element.querySelector("[data-plumeta-diagram-panel] svg");
+    if (svg !== null) inertSvg(svg);
+    parts[part] = element.outerHTML;
+  }
+  return parts.join("");
+}
+
 export async function buildStandaloneHtml(
   markdown: string | null | undefined,
   options: StandaloneOptions,
@@ -95,7 +160,7 @@ export async function buildStandaloneHtml(
     render: { frontMatter: options.frontMatter },
   });
   // Headings carry their anchors in the tags: the document has no scripts.
-  const body = withHeadingIds(rendered);
+  const body = await drawDiagramsForExport(withHeadingIds(rendered), options.theme);
   const extraStyles = await extensionExportStyles(body, options.theme);
   return standaloneDocument(body, { ...options, extraStyles });
 }

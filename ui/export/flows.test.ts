@@ -165,7 +165,7 @@ describe("print", () => {
       { cmd: "opener:open_path", args: { path: "/tmp/sin-titulo.html" } },
     ]);
     expect(texts).toEqual([
-      "Impresión: el documento se abrió en tu navegador (/tmp/sin-titulo.html). Elige Imprimir o Guardar como PDF ahí.",
+      "Impresión: el documento se abrió con el programa predeterminado (/tmp/sin-titulo.html). Elige Imprimir o Guardar como PDF ahí.",
     ]);
   });
 
@@ -183,7 +183,7 @@ describe("print", () => {
   });
 
   it.each([
-    ["opened", {}, "Impresión: el documento se abrió en tu navegador (/tmp/sin-titulo.html)."],
+    ["opened", {}, "Impresión: el documento se abrió con el programa predeterminado (/tmp/sin-titulo.html)."],
     ["revealed", { "opener:open_path": { fail: "x" } }, "Documento listo para imprimir: /tmp/sin-titulo.html."],
     ["failed", { "path:join": { fail: "ruta mala" } }, "Error al exportar: ruta mala"],
   ])("from the preferences, %s, uses the dialog's own texts", async (_name, extra, text) => {

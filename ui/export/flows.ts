@@ -23,7 +23,7 @@ export const exportMessages = {
   cancelled: "Exportación cancelada",
   saved: (path: string) => `Exportado: ${path}`,
   printInBrowser: (path: string) =>
-    `Impresión: el documento se abrió en tu navegador (${path}). Elige Imprimir o Guardar como PDF ahí.`,
+    `Impresión: el documento se abrió con el programa predeterminado (${path}). Elige Imprimir o Guardar como PDF ahí.`,
   printRevealed: (path: string) => `Documento listo para imprimir: ${path}. Ábrelo en tu navegador y elige Imprimir.`,
   failed: (failure: unknown) => `Error al exportar: ${failure instanceof Error ? failure.message : String(failure)}`,
 } as const;
@@ -31,7 +31,7 @@ export const exportMessages = {
 /** The texts of the preferences dialog's print button. */
 export const settingsPrintMessages = {
   noDocument: "No hay ningún documento que exportar",
-  printInBrowser: (path: string) => `Impresión: el documento se abrió en tu navegador (${path}).`,
+  printInBrowser: (path: string) => `Impresión: el documento se abrió con el programa predeterminado (${path}).`,
   printRevealed: (path: string) => `Documento listo para imprimir: ${path}.`,
   failed: (failure: unknown) => `Error al exportar: ${String(failure)}`,
 } as const;

@@ -37,7 +37,7 @@ describe("App's export menu", () => {
     await waitFor(
       () =>
       expect(screen.getByRole("status").textContent).toBe(
-          "Impresión: el documento se abrió en tu navegador (/tmp/sin-titulo.html). Elige Imprimir o Guardar como PDF ahí.",
+          "Impresión: el documento se abrió con el programa predeterminado (/tmp/sin-titulo.html). Elige Imprimir o Guardar como PDF ahí.",
         ),
       { timeout: 20000 },
     );
