@@ -7,6 +7,7 @@
 #include "app/embedded.h"
 #include "app/events.h"
 #include "app/navigation.h"
+#include "platform/context_menu_gtk.h"
 #include "platform/shell_gtk.h"
 
 namespace plumeta::platform {
@@ -77,6 +78,7 @@ void create_web_view(Shell& shell) {
   g_signal_connect(shell.view, "create", G_CALLBACK(on_create_web_view), &shell);
   g_signal_connect(shell.view, "load-changed", G_CALLBACK(on_load_changed), &shell);
   g_signal_connect(shell.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &shell);
+  install_spanish_context_menu(shell.view);
 #ifdef PLUMETA_TEST_BUILD
   // WebDriver ends its session by closing the web view: end the program.
   g_signal_connect(shell.view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {

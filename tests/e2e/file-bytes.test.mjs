@@ -61,7 +61,7 @@ describe("bytes on disk", () => {
     if (shots) writeFileSync(path.join(shots, "encoding-question.png"), await app.session.screenshot());
     await page.click(".encoding-dialog__open");
     await page.waitFor(async () => (await page.editorText())?.startsWith("¡Cigüeña! € “sí”"), "the text as Latin-1");
-    assert.match(await page.js(`return document.querySelector(".plumeta-editor-pane__size").textContent`), /^Windows-1252 · 32 B$/);
+    assert.match(await page.js(`return document.querySelector(".plumeta-editor-pane__size").textContent`), new RegExp(`^Windows-1252 · ${LATIN1.length} B$`));
 
     await page.click(".cm-content");
     await page.press("ctrl+End");

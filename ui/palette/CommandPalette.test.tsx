@@ -93,7 +93,7 @@ describe("CommandPalette opening and closing", () => {
     expect(description?.textContent).toBe(
       "Busca un documento abierto, un archivo del espacio de trabajo o una acción de Plumeta.",
     );
-    expect(field().getAttribute("placeholder")).toBe("Buscar archivos, contenido o >comandos…");
+    expect(field().getAttribute("placeholder")).toBe("Buscar documentos, archivos o >comandos…");
     expect(field().getAttribute("autocomplete")).toBe("off");
     expect(field().getAttribute("spellcheck")).toBe("false");
   });

@@ -35,7 +35,7 @@ export interface CommandPaletteProps {
 export const PALETTE_TITLE = "Paleta de comandos";
 export const PALETTE_DESCRIPTION = "Busca un documento abierto, un archivo del espacio de trabajo o una acción de Plumeta.";
 export const PALETTE_FIELD_LABEL = "Buscar archivos, documentos y comandos";
-export const PALETTE_PLACEHOLDER = "Buscar archivos, contenido o >comandos…";
+export const PALETTE_PLACEHOLDER = "Buscar documentos, archivos o >comandos…";
 
 // Sizes in CSS pixels; palette.css gives the rows exactly these heights.
 export const ROW_HEIGHT = 34;

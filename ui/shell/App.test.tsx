@@ -42,7 +42,7 @@ describe("App", () => {
 
     act(() => updateContents(snapshot().docs[0]!.id, "hola"));
     expect(screen.getByText("Sin guardar")).toBeTruthy();
-    expect(screen.getByText("1 palabras · 1 líneas")).toBeTruthy();
+    expect(screen.getByText("1 palabra · 1 línea")).toBeTruthy();
   });
 
   it("closing a tab in group 2 removes its document from both groups; a dirty document shows its dot in both", { timeout: 30000 }, async () => {

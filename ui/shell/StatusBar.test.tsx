@@ -13,15 +13,17 @@ function fields(props: Partial<StatusBarProps>): string[] {
 
 describe("StatusBar", { timeout: 30000 }, () => {
   it.each<[string, Partial<StatusBarProps>, string[]]>([
-    ["no document", {}, ["Sin documento", "Listo", "0 palabras · 1 líneas", "● Markdown", "LOCAL"]],
+    ["no document", {}, ["Sin documento", "Listo", "0 palabras · 1 línea", "● Markdown", "LOCAL"]],
     [
       "a document with its position and zoom 125",
       { fileName: "a.md", line: 3, column: 7, words: 12, lines: 4, zoom: 125 },
       ["a.md", "Ln 3, Col 7", "Listo", "12 palabras · 4 líneas", "125%", "● Markdown", "LOCAL"],
     ],
-    ["a line without a column shows no position", { fileName: "a.md", line: 3 }, ["a.md", "Listo", "0 palabras · 1 líneas", "● Markdown", "LOCAL"]],
-    ["a column without a line shows no position", { fileName: "a.md", column: 2 }, ["a.md", "Listo", "0 palabras · 1 líneas", "● Markdown", "LOCAL"]],
-    ["an empty status text", { status: "" }, ["Sin documento", "0 palabras · 1 líneas", "● Markdown", "LOCAL"]],
+    ["a line without a column shows no position", { fileName: "a.md", line: 3 }, ["a.md", "Listo", "0 palabras · 1 línea", "● Markdown", "LOCAL"]],
+    ["a column without a line shows no position", { fileName: "a.md", column: 2 }, ["a.md", "Listo", "0 palabras · 1 línea", "● Markdown", "LOCAL"]],
+    ["an empty status text", { status: "" }, ["Sin documento", "0 palabras · 1 línea", "● Markdown", "LOCAL"]],
+    ["one word on one line, in the singular", { words: 1, lines: 1 }, ["Sin documento", "Listo", "1 palabra · 1 línea", "● Markdown", "LOCAL"]],
+    ["two of each, in the plural", { words: 2, lines: 2 }, ["Sin documento", "Listo", "2 palabras · 2 líneas", "● Markdown", "LOCAL"]],
   ])("%s", (_case, props, expected) => {
     expect(fields(props)).toEqual(expected);
   });

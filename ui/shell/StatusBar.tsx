@@ -15,6 +15,9 @@ export interface StatusBarProps {
   zoom: number;
 }
 
+/** "1 línea", "0 líneas", "2 líneas". */
+export const countLabel = (count: number, one: string, many: string): string => `${count} ${count === 1 ? one : many}`;
+
 export const StatusBar = memo(function StatusBar({ fileName, line, column, status, words, lines, zoom }: StatusBarProps) {
   return (
     <footer className="status-bar" aria-label="Estado del documento">
@@ -31,7 +34,7 @@ export const StatusBar = memo(function StatusBar({ fileName, line, column, statu
       </span>
       <span className="status-bar__space" />
       <span className="status-bar__stats">
-        {words} palabras · {lines} líneas
+        {countLabel(words, "palabra", "palabras")} · {countLabel(lines, "línea", "líneas")}
       </span>
       {zoom !== 100 && (
         <span
