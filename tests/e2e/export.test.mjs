@@ -95,7 +95,7 @@ describe("export, print and Office export in the program", () => {
     assert.doesNotMatch(html, /<script|<link|@import|url\((?!#)|src="(?!data:)|javascript:/i);
     assert.ok(!html.includes("Generando diagrama"));
     assert.match(html, /<figure class="plumeta-diagram" data-plumeta-diagram=""><div class="plumeta-diagram__panel" data-plumeta-diagram-panel=""><svg /);
-    assert.ok(!html.includes("plumeta-diagram__source"), "a drawn diagram leaves its source out");
+    assert.ok(!html.includes("data-plumeta-diagram-source"), "a drawn diagram leaves its source out");
 
     // It opens in a plain web view, without the application.
     const driver = await startDriver();

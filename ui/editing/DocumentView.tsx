@@ -28,6 +28,8 @@ export interface DocumentViewProps {
   splitLayout: SplitLayout | undefined;
   onSplitLayoutChange: (layout: SplitLayout) => void;
   zoom: number;
+  /** Whether this is the focused group's view. */
+  inFocusedGroup?: boolean;
   ref?: Ref<DocumentViewHandle>;
 }
 
@@ -46,6 +48,7 @@ export default function DocumentView({
   splitLayout,
   onSplitLayoutChange,
   zoom,
+  inFocusedGroup = false,
   ref,
 }: DocumentViewProps) {
   const editorRef = useRef<EditorHandle>(null);
@@ -90,6 +93,7 @@ export default function DocumentView({
       editorConfig={editorConfig}
       onContents={onContents}
       onViewState={onViewState}
+      inFocusedGroup={inFocusedGroup}
     />
   );
   // Rendering a long document's preview takes a while: a document that has

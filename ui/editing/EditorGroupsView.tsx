@@ -152,6 +152,7 @@ const GroupView = memo(function GroupView({
                 splitLayout={viewSplitLayout(doc.viewState)}
                 onSplitLayoutChange={onSplitLayoutChange}
                 zoom={zoom}
+                inFocusedGroup={groupId === focusedGroupId}
               />
             </Suspense>
           )}

@@ -13,6 +13,7 @@ import {
 import { formatText, type FormatKind } from "./formatText";
 import { lineEnds, wholeLineEnds } from "./lineBreaks";
 import type { LineBreak } from "../documents/lineBreaks";
+import { answerEditorFocusRequests, takeEditorFocusRequest } from "./focusRequest";
 import { leaveEditor, successorOf, takeEditor } from "./handoff";
 import { minimalChange, utf8Length, utf8LengthDelta, type ChangedSpan } from "./textMeasures";
 import { TrackedText, type TextEdit } from "./trackedText";
@@ -56,6 +57,8 @@ export interface MarkdownEditorProps {
   editorConfig: EditorConfig;
   onContents: (docId: string, text: string) => void;
   onViewState: (docId: string, report: ViewStateReport) => void;
+  /** Whether the editor is in the focused group: only that one takes focus requests. */
+  inFocusedGroup?: boolean;
   ref?: Ref<EditorHandle>;
   /**
    * Optional: the editor's text and its UTF-8 size after every change, the
@@ -106,13 +109,22 @@ export function MarkdownEditor(props: MarkdownEditorProps) {
   return <DocumentEditor key={props.doc.id} {...props} />;
 }
 
-function DocumentEditor({ doc, theme, editorConfig, onContents, onViewState, onTextBytes, ref }: MarkdownEditorProps) {
+function DocumentEditor({
+  doc,
+  theme,
+  editorConfig,
+  onContents,
+  onViewState,
+  onTextBytes,
+  inFocusedGroup = false,
+  ref,
+}: MarkdownEditorProps) {
   const hostRef = useRef<HTMLDivElement>(null);
   const viewRef = useRef<EditorView | null>(null);
   const compartment = useRef(createConfigCompartment()).current;
   // The latest inputs, read by listeners and timers when they run.
-  const latest = useRef({ doc, onContents, onViewState, onTextBytes });
-  latest.current = { doc, onContents, onViewState, onTextBytes };
+  const latest = useRef({ doc, onContents, onViewState, onTextBytes, inFocusedGroup });
+  latest.current = { doc, onContents, onViewState, onTextBytes, inFocusedGroup };
   // The editor's whole text, kept in step with every change: building it from
   // the document tree on each keystroke costs time proportional to its size.
   const [editorText] = useState(() => new TrackedText(doc.contents));
@@ -210,7 +222,12 @@ function DocumentEditor({ doc, theme, editorConfig, onContents, onViewState, onT
         },
       });
     }
-    if (handed?.focused) view.focus();
+    if (handed?.focused || (inFocusedGroup && takeEditorFocusRequest(doc.id))) view.focus();
+    const stopAnswering = answerEditorFocusRequests((docId) => {
+      if (docId !== latest.current.doc.id || !latest.current.inFocusedGroup) return false;
+      view.focus();
+      return true;
+    });
 
     return () => {
       const next = successorOf(latest.current.doc.id);
@@ -223,6 +240,7 @@ function DocumentEditor({ doc, theme, editorConfig, onContents, onViewState, onT
           focused: view.hasFocus,
         });
       }
+      stopAnswering();
       view.scrollDOM.removeEventListener("scroll", trigger);
       if (reportTimer !== null) clearTimeout(reportTimer);
       if (syncTimer.current !== null) clearTimeout(syncTimer.current);

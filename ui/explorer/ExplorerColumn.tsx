@@ -23,6 +23,8 @@ export interface ExplorerColumnProps {
   handleChooseRoot: () => void;
   handleNewDoc: () => void;
   openPath: (path: string) => void;
+  /** Opens a file chosen in the tree; "keyboard" when chosen with Enter. Defaults to `openPath`. */
+  openFromTree?: (path: string, how?: "keyboard") => void;
 }
 
 export function ExplorerColumn({
@@ -33,6 +35,7 @@ export function ExplorerColumn({
   handleChooseRoot,
   handleNewDoc,
   openPath,
+  openFromTree = openPath,
 }: ExplorerColumnProps) {
   const theme = useResolvedTheme();
   return (
@@ -65,7 +68,7 @@ export function ExplorerColumn({
       </button>
       <div className="explorer__scroll">
         {root ? (
-          <ExplorerTree tree={tree} activePath={activePath} onOpenFile={openPath} />
+          <ExplorerTree tree={tree} activePath={activePath} onOpenFile={openFromTree} />
         ) : (
           <p className="explorer__message">Elige una carpeta raíz para explorar tus Markdown.</p>
         )}

@@ -32,6 +32,9 @@ describe("diagrams in the exported body", () => {
     expect(figure.querySelector("[data-plumeta-diagram-source]")).toBeNull();
     expect(figure.querySelector("figcaption")?.textContent).toBe("Mermaid");
     expect(html).not.toMatch(/<script|onload|onclick|javascript:|Generando diagrama|data-plumeta-diagram-state/);
+    // Its ids are numbered within the document, so each export is the same file.
+    expect(figure.querySelector("svg")?.id).toBe("plumeta-diagram-1");
+    expect(html).not.toContain("plumeta-mermaid-");
     // What surrounds the figures is kept as it was.
     expect(html.startsWith("<p>Antes</p>\n")).toBe(true);
     expect(html.endsWith("<p>Después</p>\n")).toBe(true);

@@ -140,13 +140,19 @@ export async function drawDiagramsForExport(body: string, theme: ResolvedTheme):
   }
   parts.push(body.slice(from));
   await renderDiagrams(inert.body, { theme, signal: new AbortController().signal });
+  let drawnCount = 0;
   for (const { part, element } of figures) {
     if (element.getAttribute("data-plumeta-diagram-state") !== "ready") continue;
+    const token = element.getAttribute("data-plumeta-diagram-token");
     for (const name of RUN_ATTRIBUTES) element.removeAttribute(name);
     element.querySelector("[data-plumeta-diagram-source]")?.remove();
     const svg = element.querySelector("[data-plumeta-diagram-panel] svg");
     if (svg !== null) inertSvg(svg);
-    parts[part] = element.outerHTML;
+    // The drawing's element ids carry the page's render counter: numbered
+    // within the document instead, the same text exports the same file.
+    drawnCount += 1;
+    const ids = new RegExp(`plumeta-mermaid-${token}(?!\\d)`, "g");
+    parts[part] = element.outerHTML.replace(ids, `plumeta-diagram-${drawnCount}`);
   }
   return parts.join("");
 }

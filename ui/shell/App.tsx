@@ -4,7 +4,8 @@
 import { Plus } from "lucide-react";
 import { useCallback, useRef, useState } from "react";
 import type { Document, SplitLayout } from "../documents/store";
-import { setViewState, updateContents, useDocuments } from "../documents/documentStore";
+import { documentStore, setViewState, updateContents, useDocuments } from "../documents/documentStore";
+import { requestEditorFocus } from "../editor/focusRequest";
 import type { ViewStateReport } from "../editor/MarkdownEditor";
 import { EditorGroupsView } from "../editing/EditorGroupsView";
 import { TabStrip } from "../editing/TabStrip";
@@ -84,7 +85,23 @@ export function App() {
     ),
     [theme, previewFontSize, previewFont, frontMatter],
   );
-  const handleNewDoc = useLatest(workspace.handleNewDoc);
+  // A new document, and the keyboard focus in its editor.
+  const newDocument = useCallback(() => {
+    workspace.handleNewDoc();
+    const id = documentStore.snapshot().activeId;
+    if (id !== null) requestEditorFocus(id);
+  }, [workspace.handleNewDoc]);
+  // A file chosen in the tree with Enter gets the focus in its editor; a click leaves it in the tree.
+  const openFromTree = useCallback(
+    (path: string, how?: "keyboard") => {
+      void workspace.openPath(path).then(() => {
+        const doc = how === "keyboard" ? documentStore.snapshot().docs.find((d) => d.path === path) : undefined;
+        if (doc !== undefined) requestEditorFocus(doc.id);
+      });
+    },
+    [workspace.openPath],
+  );
+  const handleNewDoc = useLatest(newDocument);
   const handleOpenDialog = useLatest(workspace.handleOpenDialog);
   const handleSave = useLatest(workspace.handleSave);
   const handleCloseDoc = useLatest(workspace.handleCloseDoc);
@@ -107,7 +124,7 @@ export function App() {
     exportMenu: exporting.exportMenu,
     handleSave: workspace.handleSave,
     handleOpenDialog: workspace.handleOpenDialog,
-    handleNewDoc: workspace.handleNewDoc,
+    handleNewDoc: newDocument,
     handleClose: workspace.handleClose,
     split: groups.split,
     zoomIn,
@@ -165,6 +182,7 @@ export function App() {
           handleChooseRoot={workspace.handleChooseRoot}
           handleNewDoc={handleNewDoc}
           openPath={workspace.openPath}
+          openFromTree={openFromTree}
         />
       )}
       <main className="main-column">
