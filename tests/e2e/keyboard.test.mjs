@@ -67,14 +67,24 @@ describe("keyboard", () => {
     await page.waitFor(async () => (await focused()) === "editor", "the focus in its editor");
   });
 
+  it("Ctrl+Tab and Ctrl+Shift+Tab go round the tabs of the focused group", async () => {
+    const shown = () => page.js(`return document.querySelector(".tab[data-shown] .tab__name")?.textContent ?? null`);
+    assert.deepEqual(await page.tabs(), ["a.md", "Sin título.md", "b.md"]);
+    assert.equal(await shown(), "b.md");
+    await page.press("ctrl+Tab");
+    await page.waitFor(async () => (await shown()) === "a.md", "round to the first tab");
+    await page.waitFor(async () => (await focused()) === "editor", "the focus in its editor");
+    await page.press("ctrl+shift+Tab", "ctrl+shift+Tab");
+    await page.waitFor(async () => (await shown()) === "Sin título.md", "two tabs back");
+  });
+
   it("few Tab stops lie before the editor", async () => {
     await page.js(`document.activeElement?.blur(); document.body.focus();`);
-    let presses = 0;
-    while ((await focused()) !== "editor" && presses < 80) {
+    const visited = [];
+    while ((await focused()) !== "editor" && visited.length < 60) {
       await page.press("Tab");
-      presses += 1;
+      visited.push(await focused());
     }
-    console.log(`${presses} Tab presses to reach the editor`);
-    assert.ok(presses <= 30, `${presses} Tab presses to reach the editor`);
+    assert.ok(visited.length <= 30, `${visited.length} Tab presses to reach the editor: ${visited.join(" | ")}`);
   });
 });

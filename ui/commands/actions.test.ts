@@ -140,6 +140,7 @@ function recording(
       zoomOut: record("zoomOut"),
       resetZoom: record("resetZoom"),
       toggleTheme: record("toggleTheme"),
+      cycleTab: (step) => calls.push(`cycleTab ${step}`),
       setPreferencesOpen: (update) => {
         calls.push("setPreferencesOpen");
         state.preferencesOpen = settle(state.preferencesOpen, update);
@@ -169,6 +170,8 @@ describe("runAction", () => {
     ["zoom-out", "zoomOut"],
     ["zoom-reset", "resetZoom"],
     ["theme", "toggleTheme"],
+    ["next-tab", "cycleTab 1"],
+    ["previous-tab", "cycleTab -1"],
   ])("%j calls %s once and nothing else", (action, call) => {
     const rec = recording();
     runAction(action, rec.handlers);

@@ -25,7 +25,11 @@ const press = (fields: Partial<ShortcutKeyEvent>): ShortcutKeyEvent => ({
 
 // Every key and physical key of the table, with the command it must reach.
 const BOUND: [string, Partial<ShortcutKeyEvent>, CommandId][] = COMMANDS.flatMap((command) => [
-  ...(command.keys ?? []).map((key): [string, Partial<ShortcutKeyEvent>, CommandId] => [key, { key }, command.id]),
+  ...(command.keys ?? []).map((key): [string, Partial<ShortcutKeyEvent>, CommandId] => [
+    key,
+    { key, shiftKey: "shift" in command && command.shift === true },
+    command.id,
+  ]),
   ...(command.codes ?? []).map((code): [string, Partial<ShortcutKeyEvent>, CommandId] => [
     code,
     { key: "Unidentified", code },
@@ -48,8 +52,17 @@ describe("the key map", () => {
       expect(command.shortcut === undefined, command.id).toBe((command.keys ?? []).length === 0);
       if (command.shortcut === undefined) continue;
       // The label's key is one that runs it (texts write the minus sign for the hyphen-minus).
-      expect(command.keys, command.id).toContain(command.shortcut.replace("\u2212", "-").toLowerCase());
+      const key = command.shortcut.replace("\u2212", "-").replace(/^Shift\+/, "").toLowerCase();
+      expect(command.keys, command.id).toContain(key);
     }
+  });
+
+  it.each([
+    ["Ctrl+Tab", { key: "Tab" }, "next-tab"],
+    ["Ctrl+Shift+Tab", { key: "Tab", shiftKey: true }, "previous-tab"],
+    ["Shift on a key bound without it", { key: "S", shiftKey: true }, "save"],
+  ] as const)("%s reaches %s", (_name, fields, id) => {
+    expect(commandForKey(press(fields))?.id).toBe(id);
   });
 
   it("refuses Alt except for the palette's key", () => {
@@ -135,6 +148,7 @@ describe("views derived from the table", () => {
       ["Dividir editor", k("D")],
       ["Aumentar / reducir zoom", `${k("+")} / ${k("\u2212")}`],
       ["Restablecer zoom", k("0")],
+      ["Pestaña siguiente / anterior", `${k("Tab")} / ${k("Shift+Tab")}`],
     ]);
   });
 

@@ -46,6 +46,8 @@ export interface CommandContext {
   readonly toggleTheme: () => unknown;
   readonly setPreferencesOpen: (open: SetStateAction<boolean>) => unknown;
   readonly setExplorerShown: (shown: SetStateAction<boolean>) => unknown;
+  /** Shows the next (1) or the previous (-1) tab of the focused group, round the end. */
+  readonly cycleTab: (step: 1 | -1) => unknown;
 }
 
 export interface Command {
@@ -189,6 +191,22 @@ const TABLE = [
     shortcutRow: "Restablecer zoom",
     palette: { label: "Restablecer zoom", icon: RotateCcw },
     run: (ctx) => ctx.resetZoom(),
+  },
+  {
+    id: "next-tab",
+    shortcut: "Tab",
+    keys: ["tab"],
+    shift: false,
+    shortcutRow: "Pestaña siguiente / anterior",
+    run: (ctx) => ctx.cycleTab(1),
+  },
+  {
+    id: "previous-tab",
+    shortcut: "Shift+Tab",
+    keys: ["tab"],
+    shift: true,
+    shortcutRow: "Pestaña siguiente / anterior",
+    run: (ctx) => ctx.cycleTab(-1),
   },
 ] as const satisfies readonly Command[];
 

@@ -265,6 +265,7 @@ describe("PreferencesDialog shortcut labels", () => {
     ["Dividir editor", "Ctrl+D"],
     ["Aumentar / reducir zoom", "Ctrl++ / Ctrl+\u2212"],
     ["Restablecer zoom", "Ctrl+0"],
+    ["Pestaña siguiente / anterior", "Ctrl+Tab / Ctrl+Shift+Tab"],
   ];
   const APPLE = LINUX.map(([action, keys]) => [action, (keys as string).replaceAll("Ctrl+", "⌘")]);
 

@@ -23,7 +23,7 @@ import { exportHtml, handlePrintFromSettings, type ExportSource } from "../expor
 import { CommandPalette, usePaletteDocs, usePaletteFiles } from "../palette";
 import { PreferencesDialog } from "../preferences";
 import { ExportMenu, useExport } from "../export";
-import { buildCommandContext } from "./commandContext";
+import { buildCommandContext, tabAfter } from "./commandContext";
 import { Header } from "./Header";
 import { LazyPreview } from "./preview";
 import { Rail } from "./Rail";
@@ -126,6 +126,13 @@ export function App() {
     handleOpenDialog: workspace.handleOpenDialog,
     handleNewDoc: newDocument,
     handleClose: workspace.handleClose,
+    cycleTab: (step) => {
+      const { id, docIds, activeDocId } = groups.focusedGroup;
+      const next = tabAfter(docIds, activeDocId, step);
+      if (next === null) return;
+      dispatch({ type: "ACTIVATE_DOC", docId: next, groupId: id });
+      requestEditorFocus(next);
+    },
     split: groups.split,
     zoomIn,
     zoomOut,
