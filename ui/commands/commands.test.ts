@@ -32,7 +32,7 @@ const BOUND: [string, Partial<ShortcutKeyEvent>, CommandId][] = COMMANDS.flatMap
   ]),
   ...(command.codes ?? []).map((code): [string, Partial<ShortcutKeyEvent>, CommandId] => [
     code,
-    { key: "Unidentified", code },
+    { key: "Unidentified", code, shiftKey: "shift" in command && command.shift === true },
     command.id,
   ]),
 ]);
@@ -60,6 +60,7 @@ describe("the key map", () => {
   it.each([
     ["Ctrl+Tab", { key: "Tab" }, "next-tab"],
     ["Ctrl+Shift+Tab", { key: "Tab", shiftKey: true }, "previous-tab"],
+    ["Ctrl+Shift+Tab as the web view reports it", { key: "Unidentified", code: "Tab", shiftKey: true }, "previous-tab"],
     ["Shift on a key bound without it", { key: "S", shiftKey: true }, "save"],
   ] as const)("%s reaches %s", (_name, fields, id) => {
     expect(commandForKey(press(fields))?.id).toBe(id);

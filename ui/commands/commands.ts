@@ -196,6 +196,8 @@ const TABLE = [
     id: "next-tab",
     shortcut: "Tab",
     keys: ["tab"],
+    // With Shift held the web view reports the key as "Unidentified": the physical key tells.
+    codes: ["Tab"],
     shift: false,
     shortcutRow: "Pestaña siguiente / anterior",
     run: (ctx) => ctx.cycleTab(1),
@@ -204,6 +206,7 @@ const TABLE = [
     id: "previous-tab",
     shortcut: "Shift+Tab",
     keys: ["tab"],
+    codes: ["Tab"],
     shift: true,
     shortcutRow: "Pestaña siguiente / anterior",
     run: (ctx) => ctx.cycleTab(-1),
