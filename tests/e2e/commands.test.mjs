@@ -87,9 +87,13 @@ describe("shortcuts and menu choices", () => {
                 chromeX: window.outerWidth - window.innerWidth, chromeY: window.outerHeight - window.innerHeight };`,
       [css],
     );
+    // The X server may deliver the click after key presses sent later: wait
+    // until the page has seen it, so the keys that follow go where it put the focus.
+    await app.session.execute(`window.__clicked = false;
+      window.addEventListener("mouseup", () => { window.__clicked = true; }, { capture: true, once: true });`);
     xdotool("mousemove", "--window", windowId, String(Math.round(x + chromeX)), String(Math.round(y + chromeY)));
     xdotool("click", "1");
-    await waitFor(() => app.session.execute("return document.activeElement !== null"), { what: "the click" });
+    await waitFor(() => app.session.execute("return window.__clicked === true"), { what: "the click" });
   }
 
   // Opens the menu bar with F10, moves `right` menus along, then `down` items, and chooses.
