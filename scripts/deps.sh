@@ -13,17 +13,8 @@ APT_PACKAGES=(
   pandoc unzip
 )
 
-missing=()
-for pkg in "${APT_PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-done
-if ((${#missing[@]})); then
-  echo "deps: installing ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+source scripts/apt-missing.sh
+APT_INSTALL_OPTIONS=--no-install-recommends install_missing deps "${APT_PACKAGES[@]}"
 
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   echo "deps: Node.js 20 or newer with npm is required (node not found)" >&2
