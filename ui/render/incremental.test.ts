@@ -1,6 +1,6 @@
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
-import { blocksHtml, commonPrefix, commonSuffix, IncrementalRenderer } from "./incremental";
+import { blocksHtml, commonPrefix, commonSuffix, IncrementalRenderer, type BlockRendering } from "./incremental";
 import { renderStaticHtml } from "./markdown";
 import { EVERYTHING_DOC, golden } from "./markdown.fixture";
 import { propertyBudget, timeoutFor } from "../testing/budget";
@@ -94,6 +94,18 @@ function apply(text: string, edit: Edit): string {
   return text.slice(0, from) + edit.insert + text.slice(Math.min(text.length, from + edit.remove));
 }
 
+/** Where the blocks and their headings stand, in absolute lines. */
+function placesOf(rendering: BlockRendering) {
+  const { blocks, lines } = rendering;
+  return {
+    lineCount: lines.lineCount,
+    blocks: lines.toArray(),
+    headings: blocks.flatMap((block, index) =>
+      block.headings.map((heading) => ({ ...heading, line: lines.start(index) + heading.line })),
+    ),
+  };
+}
+
 describe("incremental rendering", () => {
   it("equals the full static rendering after every edit of random edit sequences", () => {
     let partial = 0;
@@ -102,12 +114,17 @@ describe("incremental rendering", () => {
         const renderer = new IncrementalRenderer();
         let text = start;
         expect(blocksHtml(renderer.update(text).blocks)).toBe(renderStaticHtml(text));
+        let rendering: BlockRendering | null = null;
         for (const edit of edits) {
           text = apply(text, edit);
-          const rendering = renderer.update(text);
+          rendering = renderer.update(text);
           if (!rendering.full) partial++;
           expect(blocksHtml(rendering.blocks)).toBe(renderStaticHtml(text));
+          expect(rendering.lines.length).toBe(rendering.blocks.length);
         }
+        // Line places carried along the edits, against those of one parse of
+        // the end text: a wrong shift stays wrong to the end.
+        expect(placesOf(rendering!)).toEqual(placesOf(new IncrementalRenderer().update(text)));
       }),
       propertyBudget(Number(process.env.PROPERTY_RUNS ?? 300), PROPERTY_MS),
     );
@@ -157,6 +174,8 @@ describe("incremental rendering", () => {
     expect(after.full).toBe(!local);
     // The previous rendering is left as it was, for whoever still holds it.
     expect(blocksHtml(before.blocks)).toBe(renderStaticHtml(BIG));
+    expect(placesOf(before)).toEqual(placesOf(new IncrementalRenderer().update(BIG)));
+    expect(placesOf(after)).toEqual(placesOf(new IncrementalRenderer().update(text)));
     if (local) {
       // Every old block but a few around the edit is kept as the same object.
       const kept = new Set(before.blocks);

@@ -10,6 +10,16 @@ import { WHOLE_DOCUMENT_MARKS } from "./extensions";
 import { frontMatterEnd, type RegionEnv } from "./extensions/frontMatter";
 import { createMarkdownParser, fillPlainCode, type FenceRecord, type RenderOptions } from "./markdown";
 
+/** A heading inside a block, as the parser found it. */
+export interface BlockHeading {
+  /** 1 to 6. */
+  readonly level: number;
+  /** Its text as a reader sees it: inline marks dropped, formulas by their TeX source. */
+  readonly text: string;
+  /** Its first line, counted from the first line of its block. */
+  readonly line: number;
+}
+
 /** The rendering of one top-level block. Never changed once built. */
 export interface RenderedBlock {
   /** HTML with code placeholders numbered from 0 within the block. */
@@ -18,13 +28,111 @@ export interface RenderedBlock {
   readonly fences: readonly FenceRecord[];
   /** HTML with plain code figures in place of the placeholders. */
   readonly html: string;
+  /** The headings in the block, in order; empty for most blocks. */
+  readonly headings: readonly BlockHeading[];
+}
+
+/**
+ * Where the blocks of a rendering stand in its text, in lines counted from 0
+ * as the parser counts them (a line feed, a CR LF pair or a lone CR ends a
+ * line). The footnotes, gathered at the end from all over the text, stand at
+ * the text's end with no lines of their own. Never changed once built.
+ */
+export class BlockLines {
+  constructor(
+    /** Each block's first line and the line after it, two numbers per block. */
+    private readonly bounds: Int32Array,
+    /** How many lines the text has; a final line break opens an empty last line. */
+    readonly lineCount: number,
+  ) {}
+
+  /** How many blocks there are. */
+  get length(): number {
+    return this.bounds.length >> 1;
+  }
+
+  /** The first line of a block. */
+  start(block: number): number {
+    return this.bounds[2 * block]!;
+  }
+
+  /** The line after a block's last line. */
+  end(block: number): number {
+    return this.bounds[2 * block + 1]!;
+  }
+
+  /** The last block that starts at or before `line`; -1 when none does. */
+  blockAt(line: number): number {
+    const bounds = this.bounds;
+    let lo = -1;
+    let hi = (bounds.length >> 1) - 1;
+    while (lo < hi) {
+      const mid = (lo + hi + 1) >> 1;
+      if (bounds[2 * mid]! <= line) lo = mid;
+      else hi = mid - 1;
+    }
+    return lo;
+  }
+
+  /** The first-and-after lines of every block, as a new array (for tests and tools). */
+  toArray(): Array<[number, number]> {
+    const out: Array<[number, number]> = [];
+    for (let block = 0; block < this.length; block++) out.push([this.start(block), this.end(block)]);
+    return out;
+  }
 }
 
 export interface BlockRendering {
   readonly text: string;
   readonly blocks: readonly RenderedBlock[];
+  /** Where each of `blocks` stands in `text`. */
+  readonly lines: BlockLines;
   /** Whether the last update parsed the whole text. */
   readonly full: boolean;
+}
+
+const NO_HEADINGS: readonly BlockHeading[] = Object.freeze([]);
+
+/** The plain text of a heading's inline content. */
+function inlineText(token: Token | undefined): string {
+  if (token === undefined || token.type !== "inline") return "";
+  let text = "";
+  const add = (children: readonly Token[] | null): void => {
+    for (const child of children ?? []) {
+      switch (child.type) {
+        case "text":
+        case "code_inline":
+        case "math_inline":
+          text += child.content;
+          break;
+        case "softbreak":
+        case "hardbreak":
+          text += " ";
+          break;
+        case "image":
+          add(child.children);
+          break;
+      }
+    }
+  };
+  add(token.children);
+  return text.replace(/\s+/g, " ").trim();
+}
+
+/** The headings among `tokens`, with lines counted from `firstLine`. */
+function headingsOf(tokens: readonly Token[], from: number, to: number, firstLine: number): readonly BlockHeading[] {
+  let headings: BlockHeading[] | null = null;
+  for (let i = from; i < to; i++) {
+    const token = tokens[i]!;
+    if (token.type !== "heading_open") continue;
+    headings ??= [];
+    headings.push({
+      level: Number(token.tag.slice(1)),
+      text: inlineText(tokens[i + 1]),
+      line: (token.map?.[0] ?? firstLine) - firstLine,
+    });
+  }
+  return headings ?? NO_HEADINGS;
 }
 
 /** The complete static HTML of a block rendering. */
@@ -65,6 +173,26 @@ function lineStartsOf(text: string, from: number, to: number, out: number[]): vo
     out.push(at + 1);
     at = text.indexOf("\n", at + 1);
   }
+}
+
+/**
+ * `bounds` with the numbers in [start, end) replaced by `inserted`, and
+ * `shift` added to every number after them: a new array.
+ */
+function spliceBounds(
+  bounds: Int32Array,
+  start: number,
+  end: number,
+  inserted: readonly number[],
+  shift: number,
+): Int32Array<ArrayBuffer> {
+  const out = new Int32Array(bounds.length - (end - start) + inserted.length);
+  out.set(bounds.subarray(0, start));
+  out.set(inserted, start);
+  const after = start + inserted.length;
+  out.set(bounds.subarray(end), after);
+  if (shift !== 0) for (let k = after; k < out.length; k++) out[k]! += shift;
+  return out;
 }
 
 /** Index of the last element of `starts` that is <= `value` (the first one is). */
@@ -196,11 +324,11 @@ export class IncrementalRenderer {
   private text = "";
   /** Where each line of the text starts. */
   private readonly lineStarts = new ShiftedList();
-  /** Each block's first line and the line after it, two numbers per block. */
-  private readonly blockLines = new ShiftedList();
+  /** Each block's first line and the line after it, two numbers per block, footnotes included. */
+  private bounds: Int32Array<ArrayBuffer> = new Int32Array(0);
   private kinds: Kind[] = [];
   private references: Record<string, unknown> | undefined;
-  private rendering: BlockRendering = { text: "", blocks: [], full: true };
+  private rendering: BlockRendering = { text: "", blocks: [], lines: new BlockLines(new Int32Array(0), 1), full: true };
   /** Where the text's front matter ends, or -1. */
   private frontMatter = -1;
   /** Whether the text holds line ends the parser normalises, or NUL characters. */
@@ -216,7 +344,7 @@ export class IncrementalRenderer {
     if (text === this.rendering.text) return this.rendering;
     const blocks = this.text !== "" ? this.updatePart(text) : false;
     if (blocks === false) this.renderAll(text);
-    else this.rendering = { text, blocks, full: false };
+    else this.rendering = { text, blocks, lines: new BlockLines(this.bounds, this.lineStarts.length), full: false };
     this.text = text;
     return this.rendering;
   }
@@ -243,10 +371,11 @@ export class IncrementalRenderer {
       const raw = this.md.renderer.render(tokens.slice(i, end), options, env);
       const fences = this.fences.slice();
       const html = fences.length === 0 ? raw : fillPlainCode({ html: raw, fences });
+      const start = i;
       i = end;
       // The footnotes come last, gathered from all over the document.
       if (first.type === "footnote_block_open") {
-        notes = { raw, fences, html };
+        notes = { raw, fences, html, headings: NO_HEADINGS };
         continue;
       }
       const map = first.map ?? [0, 0];
@@ -255,7 +384,7 @@ export class IncrementalRenderer {
       kinds.push(
         type === "bullet_list_open" || type === "ordered_list_open" || type === "code_block" ? Kind.Open : Kind.Closed,
       );
-      blocks.push({ raw, fences, html });
+      blocks.push({ raw, fences, html, headings: headingsOf(tokens, start, end, map[0]) });
     }
     return { blocks, lines, kinds, notes };
   }
@@ -266,15 +395,18 @@ export class IncrementalRenderer {
     const env: { references?: Record<string, unknown> } = {};
     const tokens = this.md.parse(text, env);
     const { blocks, lines, kinds, notes } = this.blocksOf(tokens, env, 0);
-    this.blockLines.reset(lines);
-    this.kinds = kinds;
-    this.notes = notes;
-    if (notes !== null) blocks.push(notes);
-    this.references = env.references;
     const starts = [0];
     lineStartsOf(text, 0, text.length, starts);
     this.lineStarts.reset(starts);
-    this.rendering = { text, blocks, full: true };
+    if (notes !== null) {
+      blocks.push(notes);
+      lines.push(starts.length, starts.length);
+    }
+    this.bounds = Int32Array.from(lines);
+    this.kinds = kinds;
+    this.notes = notes;
+    this.references = env.references;
+    this.rendering = { text, blocks, lines: new BlockLines(this.bounds, starts.length), full: true };
   }
 
   /**
@@ -299,12 +431,12 @@ export class IncrementalRenderer {
     this.frontMatter = frontMatter;
     const delta = text.length - old.length;
     const starts = this.lineStarts;
-    const blockLines = this.blockLines;
+    const bounds = this.bounds;
     // The blocks with lines; the footnotes, if any, follow them.
     const count = this.kinds.length;
     if (count === 0) return false;
     const kinds = this.kinds;
-    const blockStart = (block: number) => blockLines.at(2 * block);
+    const blockStart = (block: number) => bounds[2 * block]!;
 
     // Lines of the old text that the edit touches.
     const firstLine = lastAtOrBefore(starts, prefix);
@@ -315,7 +447,7 @@ export class IncrementalRenderer {
 
     // Start: the first line of a block at or before the edit, after a blank
     // line, and not after a block that could take in what follows.
-    let first = lastBlockAtOrBefore(blockLines, count, firstLine);
+    let first = lastBlockAtOrBefore(bounds, count, firstLine);
     for (;;) {
       const start = blockStart(first);
       if (first === 0) break;
@@ -367,7 +499,7 @@ export class IncrementalRenderer {
       lineStartsOf(text, starts.at(firstLine), tailChar - 1, inner);
       const lineDelta = inner.length - (lastLine - firstLine);
       starts.splice(firstLine + 1, tailFrom, inner, delta);
-      blockLines.splice(2 * first, 2 * next, parsed.lines, lineDelta);
+      this.bounds = spliceBounds(bounds, 2 * first, 2 * next, parsed.lines, lineDelta);
       this.kinds = replaceRange(kinds, first, next, parsed.kinds);
       // A new array: the previous rendering stays as it was.
       return replaceRange(this.rendering.blocks.slice(), first, next, parsed.blocks);
@@ -377,12 +509,12 @@ export class IncrementalRenderer {
 }
 
 /** Index of the last block starting at or before `line`, or 0. */
-function lastBlockAtOrBefore(blockLines: ShiftedList, count: number, line: number): number {
+function lastBlockAtOrBefore(bounds: Int32Array, count: number, line: number): number {
   let lo = 0;
   let hi = count - 1;
   while (lo < hi) {
     const mid = (lo + hi + 1) >> 1;
-    if (blockLines.at(2 * mid) <= line) lo = mid;
+    if (bounds[2 * mid]! <= line) lo = mid;
     else hi = mid - 1;
   }
   return lo;
