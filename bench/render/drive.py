@@ -25,7 +25,13 @@ def table(result):
         b = u["bare"] or 1.0
         print(f"{h['bytes'] / 1024:>7.0f}KB {h['first']:>8.0f} {h['first'] / b:>4.0f}x "
               f"{h['edit']:>6.0f} {h['edit'] / b:>4.0f}x {h['themeSwitch']:>8.0f} {h['themeSwitch'] / b:>4.0f}x")
-    print(result["parsers"])
+    if result["parsers"]:
+        print(result["parsers"])
+    m = result.get("math")
+    if m:
+        print("500 formulas in the preview (update + layout, medians, ms), and as a multiple of the same text without math:")
+        print(f"  first update {m['first']:.1f} vs {m['firstPlain']:.1f} ({m['first'] / m['firstPlain']:.2f}x); "
+              f"an edit {m['edit']:.1f} vs {m['editPlain']:.1f} ({m['edit'] / m['editPlain']:.2f}x)")
     if not result["updates"]:
         return
     over = [u for u in result["updates"] if u["staticUpdate"] > 2 * u["bare"]]
@@ -41,7 +47,8 @@ def main():
             session.resize(1100, 1500)
         except Exception:
             pass
-        session.go(page + ("?run&parsers" if os.environ.get("PARSERS_ONLY") else "?run"))
+        mode = "&parsers" if os.environ.get("PARSERS_ONLY") else "&math" if os.environ.get("MATH_ONLY") else ""
+        session.go(page + "?run" + mode)
         result = session.wait("return window.__bench && window.__bench.done ? window.__bench : null", 900, 0.5)
         if result.get("error"):
             raise SystemExit("benchmark failed in the page: " + result["error"])

@@ -3,7 +3,8 @@
 # WebKitWebDriver under Xvfb). Prints ratios against markdown-it's own render
 # measured in the same run, then markdown-it's own render in WebKit and in Node.
 # Set SHOTS=DIR to also save sample screenshots, PARSERS_ONLY=1 to time only
-# markdown-it's full render.
+# markdown-it's full render, MATH_ONLY=1 to time only a document of 500
+# formulas.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../lib/webkit.sh"

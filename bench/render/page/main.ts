@@ -8,6 +8,7 @@ import { createRoot, type Root } from "react-dom/client";
 import MarkdownIt from "markdown-it";
 import { MarkdownPreview, type ResolvedTheme } from "../../../ui/render/index";
 import { generateDocument } from "./generate";
+import { formulaTimes } from "./formulas";
 import { measureParsers, PARSER_SIZES, parserTable } from "./parsers";
 import "./tokens.css";
 
@@ -110,6 +111,7 @@ async function highlightTimes(bytes: number, diagrams: number) {
 async function runBench() {
   const parsers = () => parserTable("WebKit", PARSER_SIZES.map((size) => measureParsers(...size)));
   if (params.has("parsers")) return { userAgent: navigator.userAgent, updates: [], highlight: [], parsers: parsers() };
+  if (params.has("math")) return { userAgent: navigator.userAgent, updates: [], highlight: [], parsers: "", math: await formulaTimes(stage, 7) };
   const sizes: Array<[number, number, number]> = [
     [20 * 1024, 2, 30],
     [200 * 1024, 4, 12],
@@ -120,7 +122,7 @@ async function runBench() {
   for (const [bytes, diagrams] of sizes) highlight.push({ bytes, ...(await highlightTimes(bytes, diagrams)) });
   const updates = [];
   for (const [bytes, diagrams, iterations] of sizes) updates.push(await measure(bytes, diagrams, iterations));
-  return { userAgent: navigator.userAgent, updates, highlight, parsers: parsers() };
+  return { userAgent: navigator.userAgent, updates, highlight, parsers: parsers(), math: await formulaTimes(stage, 5) };
 }
 
 const SAMPLE = [

@@ -67,8 +67,47 @@ export function renderMathBlock(source: string, output: MathOutput): string {
   return `<div class="plumeta-math">${renderFormula(source.trim(), true, output)}</div>\n`;
 }
 
+/** A parsing rule as markdown-it keeps it. */
+interface KeptRule<Fn> {
+  name: string;
+  fn: Fn;
+  alt: string[];
+}
+
+/**
+ * Puts a cheap test in front of one of the plug-in's parsing rules. Its rules
+ * look at the text through new strings (`src.slice(pos, pos + 2)`), and
+ * markdown-it tries them at every line and at every punctuation mark of every
+ * paragraph, math or not; a character code comparison first keeps a text
+ * without dollar signs as fast as it was without the plug-in.
+ */
+function guardRule<Fn extends (...args: never[]) => boolean>(
+  ruler: { at(name: string, fn: Fn, options?: { alt: string[] }): void },
+  name: string,
+  guard: (...args: Parameters<Fn>) => boolean,
+): void {
+  // markdown-it offers no way to read a rule back; its list is a plain field.
+  const kept = (ruler as unknown as { __rules__: KeptRule<Fn>[] }).__rules__.find((rule) => rule.name === name);
+  if (kept === undefined) throw new Error(`No parsing rule ${name}`);
+  const rule = kept.fn;
+  const guarded = ((...args: Parameters<Fn>) => guard(...args) && rule(...args)) as Fn;
+  ruler.at(name, guarded, { alt: kept.alt });
+}
+
+const DOLLAR = 0x24;
+
 export function useMath(md: MarkdownIt, output: MathOutput): void {
   md.use(commonJsDefault(mathSyntax));
+  guardRule(md.inline.ruler, "math_inline", (state) => state.src.charCodeAt(state.pos) === DOLLAR);
+  guardRule(
+    md.inline.ruler,
+    "math_inline_block",
+    (state) => state.src.charCodeAt(state.pos) === DOLLAR && state.src.charCodeAt(state.pos + 1) === DOLLAR,
+  );
+  guardRule(md.block.ruler, "math_block", (state, start) => {
+    const pos = state.bMarks[start]! + state.tShift[start]!;
+    return state.src.charCodeAt(pos) === DOLLAR && state.src.charCodeAt(pos + 1) === DOLLAR;
+  });
   const rules = md.renderer.rules;
   rules.math_inline = (tokens, idx) => {
     const content = tokens[idx]!.content;
