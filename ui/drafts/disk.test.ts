@@ -118,6 +118,19 @@ describe("changes made outside the program", () => {
     expect(statuses.at(-1)).toBe(status);
   });
 
+  it("a clean Windows-1252 document changed outside is reloaded in its encoding", async () => {
+    host.files.set(PATH, "año");
+    host.windows1252.add(PATH);
+    const id = documents.openDocument(PATH, "año", "windows-1252");
+    await tracker.idle();
+    host.files.set(PATH, "años después");
+    host.emit({ path: PATH, kind: "changed", newPath: null });
+    await settle();
+    const doc = documents.snapshot().docs.find((d) => d.id === id)!;
+    expect([doc.contents, doc.dirty, doc.encoding]).toEqual(["años después", false, "windows-1252"]);
+    expect(statuses.at(-1)).toBe(`Recargado desde el disco: ${PATH}`);
+  });
+
   it("a file that comes back as it was clears its mark", async () => {
     const id = await open(true);
     host.files.delete(PATH);

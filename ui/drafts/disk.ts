@@ -192,7 +192,7 @@ export function createDiskTracker(options: DiskTrackerOptions): DiskTracker {
         continue;
       }
       try {
-        const file = await host.readFile(path);
+        const file = await host.readFile(path, doc.encoding);
         const now = documents.snapshot().docs.find((d) => d.id === doc.id);
         if (now === undefined || now.dirty) continue; // typing began meanwhile: keep it
         reloading.add(doc.id);

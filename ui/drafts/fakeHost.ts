@@ -1,11 +1,14 @@
 // A host double for the drafts tests: drafts kept in a map, files in another,
 // every call recorded in order.
 
+import { NOT_UTF8_TEXT } from "../host";
 import type { DiskCheck, DraftListing, DraftsHost, FileChangeEvent } from "./host";
 
 export interface FakeHost extends DraftsHost {
   drafts: Map<string, string>;
   files: Map<string, string>;
+  /** Files stored in Windows-1252: reading them as UTF-8 fails as in the host. */
+  windows1252: Set<string>;
   calls: string[];
   skipped: number;
   emit(event: FileChangeEvent): void;
@@ -25,6 +28,7 @@ let clock = 1;
 export function createFakeHost(): FakeHost {
   const drafts = new Map<string, string>();
   const files = new Map<string, string>();
+  const windows1252 = new Set<string>();
   const mtimes = new Map<string, number>();
   const calls: string[] = [];
   let listener: ((event: FileChangeEvent) => void) | null = null;
@@ -37,6 +41,7 @@ export function createFakeHost(): FakeHost {
   const host: FakeHost = {
     drafts,
     files,
+    windows1252,
     calls,
     skipped: 0,
     failSaves: null,
@@ -88,9 +93,10 @@ export function createFakeHost(): FakeHost {
       calls.push(`unwatch ${path}`);
       return null;
     },
-    async readFile(path) {
+    async readFile(path, encoding) {
       const contents = files.get(path);
       if (contents === undefined) throw `no se pudo leer ${path}: No such file or directory (os error 2)`;
+      if (windows1252.has(path) && encoding !== "windows-1252") throw `no se pudo abrir ${path}: ${NOT_UTF8_TEXT}`;
       return { path, contents };
     },
     async onFileChanged(callback) {

@@ -1,6 +1,6 @@
 // The host commands behind drafts, session restore and outside changes.
 
-import { invoke, listen, readFile, type FileContents, type Unlisten } from "../host";
+import { invoke, listen, readFile, readFileAs, type FileContents, type Unlisten } from "../host";
 
 export interface StoredDraft {
   id: string;
@@ -36,7 +36,8 @@ export interface DraftsHost {
   checkFile(path: string, version: string): Promise<DiskCheck>;
   watchFile(path: string): Promise<null>;
   unwatchFile(path: string): Promise<null>;
-  readFile(path: string): Promise<FileContents>;
+  /** Reads a file as UTF-8, or in the encoding given. */
+  readFile(path: string, encoding?: "windows-1252"): Promise<FileContents>;
   onFileChanged(callback: (event: FileChangeEvent) => void): Promise<Unlisten>;
 }
 
@@ -49,6 +50,6 @@ export const draftsHost: DraftsHost = {
   checkFile: (path, version) => invoke<DiskCheck>("check_file", { path, version }),
   watchFile: (path) => invoke<null>("watch_file", { path }),
   unwatchFile: (path) => invoke<null>("unwatch_file", { path }),
-  readFile,
+  readFile: (path, encoding) => (encoding === undefined ? readFile(path) : readFileAs(path, encoding)),
   onFileChanged: (callback) => listen<FileChangeEvent>(FILE_CHANGED_EVENT, callback),
 };

@@ -19,11 +19,13 @@ export interface DocDraft {
   /** The version of the file the document was read from or last saved to. */
   version: string | null;
   viewState: ViewState;
+  /** The file's text encoding when it is not UTF-8. */
+  encoding?: "windows-1252";
 }
 
 export type TabRef =
   | { draft: string }
-  | { path: string; viewState: ViewState }
+  | { path: string; viewState: ViewState; encoding?: "windows-1252" }
   | { untitled: true };
 
 export interface LayoutGroup {
@@ -66,14 +68,26 @@ export function readDocDraft(value: unknown): DocDraft | null {
   if (value.path !== null && typeof value.path !== "string") return null;
   if (typeof value.path === "string" && value.path.length === 0) return null;
   const version = typeof value.version === "string" ? value.version : null;
-  return { kind: "doc", path: value.path, contents: value.contents, version, viewState: readViewState(value.viewState) };
+  return {
+    kind: "doc",
+    path: value.path,
+    contents: value.contents,
+    version,
+    viewState: readViewState(value.viewState),
+    ...readEncoding(value),
+  };
+}
+
+/** The encoding field of a stored record; drafts from before it have none (UTF-8). */
+function readEncoding(value: Record<string, unknown>): { encoding?: "windows-1252" } {
+  return value.encoding === "windows-1252" ? { encoding: "windows-1252" } : {};
 }
 
 function readTab(value: unknown): TabRef | null {
   if (!isObject(value)) return null;
   if (typeof value.draft === "string") return { draft: value.draft };
   if (typeof value.path === "string" && value.path.length > 0) {
-    return { path: value.path, viewState: readViewState(value.viewState) };
+    return { path: value.path, viewState: readViewState(value.viewState), ...readEncoding(value) };
   }
   if (value.untitled === true) return { untitled: true };
   return null;

@@ -94,6 +94,37 @@ describe("restoring drafts", () => {
     expect(result.copies).toBe(1);
   });
 
+  // A file read as Windows-1252 comes back in it, so that saving it does not
+  // turn it into UTF-8 behind the user's back.
+  it.each([
+    { name: "draft over the unchanged file", change: false, tab: false, expected: [["/n/a.md", "año editado"]] },
+    { name: "file changed: the file read in its encoding", change: true, tab: false, expected: [["/n/a.md", "años"], ["untitled", "año editado"]] },
+    { name: "saved tab of the layout", change: false, tab: true, expected: [["/n/a.md", "año"]] },
+  ])("a Windows-1252 file keeps its encoding: $name", async ({ change, tab, expected }) => {
+    host.files.set("/n/a.md", "año");
+    host.windows1252.add("/n/a.md");
+    const version = await host.fileVersion("/n/a.md");
+    if (change) host.files.set("/n/a.md", "años");
+    if (tab) {
+      put("u1", doc(null, "otro"));
+      put(LAYOUT_ID, {
+        kind: "layout",
+        focused: "1",
+        groups: [{ id: "1", mode: "split", tabs: [{ path: "/n/a.md", viewState: {}, encoding: "windows-1252" }], active: 0 }],
+      });
+    } else {
+      put("d1", { ...doc("/n/a.md", "año editado", version), encoding: "windows-1252" });
+    }
+    await restoreSession({ host, documents, groups });
+    const shown = documents
+      .snapshot()
+      .docs.filter((d) => d.contents !== "otro")
+      .map((d) => [isUntitled(d.path) ? "untitled" : d.path, d.contents]);
+    expect(shown).toEqual(expected);
+    const file = documents.snapshot().docs.find((d) => d.path === "/n/a.md")!;
+    expect(file.encoding).toBe("windows-1252");
+  });
+
   it("rebuilds tabs, groups, view modes and focus from the layout", async () => {
     host.files.set("/n/limpio.md", "limpio");
     put("d1", doc(null, "uno"));

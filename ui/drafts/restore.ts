@@ -182,8 +182,8 @@ async function openTab(
 
   if ("path" in tab) {
     try {
-      const file = await host.readFile(tab.path);
-      const docId = documents.openDocument(file.path, file.contents);
+      const file = await host.readFile(tab.path, tab.encoding);
+      const docId = documents.openDocument(file.path, file.contents, tab.encoding);
       documents.setViewState(docId, tab.viewState);
       opened.set(key, docId);
       result.versions.set(docId, await host.fileVersion(file.path).catch(() => null));
@@ -221,7 +221,7 @@ async function openTab(
   const holder = documents.snapshot().docs.find((d) => d.path === draft.path);
   const taken = holder !== undefined && holder.dirty && holder.contents !== draft.contents;
   if (check === "unchanged" && !taken) {
-    const docId = documents.openDocument(draft.path, draft.contents);
+    const docId = documents.openDocument(draft.path, draft.contents, draft.encoding);
     documents.updateContents(docId, draft.contents);
     documents.setViewState(docId, draft.viewState);
     opened.set(key, docId);
@@ -235,8 +235,8 @@ async function openTab(
   const ids: string[] = [];
   if (check === "changed") {
     try {
-      const file = await host.readFile(draft.path);
-      const fileId = documents.openDocument(file.path, file.contents);
+      const file = await host.readFile(draft.path, draft.encoding);
+      const fileId = documents.openDocument(file.path, file.contents, draft.encoding);
       result.versions.set(fileId, await host.fileVersion(file.path).catch(() => null));
       ids.push(fileId);
     } catch {

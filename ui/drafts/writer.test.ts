@@ -189,6 +189,16 @@ describe("draft scheduling", () => {
     });
   });
 
+  it("records a file's encoding other than UTF-8 in its draft and its saved tab", async () => {
+    const dirty = documents.openDocument("/notas/latin.md", "año", "windows-1252");
+    documents.updateContents(dirty, "años");
+    documents.openDocument("/notas/limpio.md", "ñu", "windows-1252");
+    await advance(1000);
+    expect(JSON.parse(host.drafts.get(writer.draftIdOf(dirty)!)!)).toMatchObject({ path: "/notas/latin.md", encoding: "windows-1252" });
+    const layout = JSON.parse(host.drafts.get(LAYOUT_ID)!) as { groups: Array<{ tabs: unknown[] }> };
+    expect(layout.groups[0]!.tabs).toContainEqual({ path: "/notas/limpio.md", viewState: {}, encoding: "windows-1252" });
+  });
+
   it("reports a refused draft and keeps trying with later edits", async () => {
     const errors: string[] = [];
     writer.dispose();

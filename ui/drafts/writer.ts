@@ -68,6 +68,10 @@ function newDraftId(now: number): string {
   return `d${now.toString(36)}-${draftCounter.toString(36)}-${random}`;
 }
 
+/** A document's encoding, for its records, when it is not UTF-8. */
+const encodingOf = (doc: Document): { encoding?: "windows-1252" } =>
+  doc.encoding !== undefined ? { encoding: doc.encoding } : {};
+
 export function createDraftWriter(options: DraftWriterOptions): DraftWriter {
   const { host, documents, groups } = options;
   const timers = options.timers ?? realTimers;
@@ -168,7 +172,7 @@ export function createDraftWriter(options: DraftWriterOptions): DraftWriter {
           if (docId === g.activeDocId) active = tabs.length;
           if (needsDraft(doc)) tabs.push({ draft: idFor(docId) });
           else if (isUntitled(doc.path)) tabs.push({ untitled: true });
-          else tabs.push({ path: doc.path, viewState: doc.viewState });
+          else tabs.push({ path: doc.path, viewState: doc.viewState, ...encodingOf(doc) });
         }
         return { id: g.id, mode: g.mode, tabs, active };
       }),
@@ -182,6 +186,7 @@ export function createDraftWriter(options: DraftWriterOptions): DraftWriter {
       contents: doc.contents,
       version: options.versionOf?.(doc.id) ?? null,
       viewState: doc.viewState,
+      ...encodingOf(doc),
     };
   }
 
