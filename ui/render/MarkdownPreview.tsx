@@ -1,9 +1,11 @@
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
+import { useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 import { renderDiagrams } from "./diagrams";
 import { DIAGRAM_SELECTOR, diagramDone } from "./diagramState";
 import { highlightRenderResult, type ResolvedTheme } from "./highlight";
 import { ArticleBlocks } from "./articleBlocks";
-import { IncrementalRenderer, type RenderedBlock } from "./incremental";
+import type { RenderedBlock } from "./incremental";
+import { useSharedRenderer } from "./sharedRenderers";
+import { ShownPreviewContext } from "./shownPreview";
 import type { FrontMatterDisplay } from "./extensions";
 import { followFragmentLink } from "./extensions/headingAnchors";
 import { ShownExtras } from "./extensions/shown";
@@ -17,6 +19,8 @@ export interface MarkdownPreviewProps {
   fontSize?: number;
   /** How the document's front matter shows: as a table (the default) or not at all. */
   frontMatter?: FrontMatterDisplay;
+  /** The document shown: its previews and outline share one renderer. */
+  docId?: string;
 }
 
 /** Highlighted HTML of code-bearing blocks, by their static HTML, in one theme. */
@@ -47,9 +51,10 @@ export function MarkdownPreview({
   className,
   fontSize,
   frontMatter = "table",
+  docId,
 }: MarkdownPreviewProps) {
   const articleRef = useRef<HTMLElement>(null);
-  const renderer = useMemo(() => new IncrementalRenderer({ frontMatter }), [frontMatter]);
+  const renderer = useSharedRenderer(docId, frontMatter);
   const rendering = useMemo(() => renderer.update(markdown), [renderer, markdown]);
   const [highlights, setHighlights] = useState<Highlights | null>(null);
 
@@ -67,13 +72,20 @@ export function MarkdownPreview({
   // Diagram figures that may still need drawing: those inserted since the
   // last run, and those a run left unfinished.
   const waitingFiguresRef = useRef(new Set<Element>());
+  const reportShown = useContext(ShownPreviewContext);
+  // Before the report below, so that a new listener hears of this preview
+  // after the old one has heard it go.
+  useLayoutEffect(() => (reportShown === null ? undefined : () => reportShown(null)), [reportShown]);
   useLayoutEffect(() => {
     const article = articleRef.current;
     if (!article) return;
-    blocksRef.current ??= new ArticleBlocks(article);
-    collectFigures(blocksRef.current.show(shownHtml), waitingFiguresRef.current);
+    const blocks = (blocksRef.current ??= new ArticleBlocks(article));
+    collectFigures(blocks.show(shownHtml), waitingFiguresRef.current);
     extrasRef.current.update(article, rendering.blocks);
-  }, [shownHtml]);
+    reportShown?.({ rendering, article, blockElement: (index) => blocks.elementOf(index) });
+    // `shownHtml` changes with every new rendering.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [shownHtml, reportShown]);
   useEffect(() => () => blocksRef.current?.disconnect(), []);
   // Another font size or face may make a box overflow.
   useEffect(() => blocksRef.current?.recheckFarRuns(), [fontSize, className]);

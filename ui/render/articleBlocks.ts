@@ -147,6 +147,14 @@ export class ArticleBlocks {
     return inserted;
   }
 
+  /** The first element of the block at `index` as shown, or null when it has none. */
+  elementOf(index: number): Element | null {
+    for (const node of this.shown[index]?.nodes ?? []) {
+      if (node.nodeType === Node.ELEMENT_NODE) return node as Element;
+    }
+    return null;
+  }
+
   /**
    * Brings near the far runs whose boxes no longer all fit: every run, or
    * only those holding `changed` (elements whose content changed).

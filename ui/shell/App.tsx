@@ -76,6 +76,7 @@ export function App() {
   const renderPreview = useCallback(
     (doc: Document) => (
       <LazyPreview
+        docId={doc.id}
         markdown={doc.contents}
         theme={theme}
         fontSize={previewFontSize}

@@ -14,6 +14,8 @@ export interface LazyPreviewProps {
   fontSize: number;
   className: string | undefined;
   frontMatter: FrontMatterDisplay;
+  /** The document shown; its previews and outline share one renderer. */
+  docId: string;
 }
 
 export function LazyPreview(props: LazyPreviewProps) {
