@@ -5,8 +5,10 @@
 
 #include "drafts/draft_commands.h"
 #include "drafts/file_version.h"
+#include "drafts/tree_watch.h"
 #include "drafts/watch.h"
 #include "files/file_commands.h"
+#include "files/entries.h"
 #include "files/file_ops.h"
 #include "office/office.h"
 #include "workspace/store.h"
@@ -34,6 +36,17 @@ const std::vector<bridge::Command>& command_table() {
       {"check_file", {"path", "version"}, drafts::check_file_command},
       {"watch_file", {"path"}, drafts::watch_file_command},
       {"unwatch_file", {"path"}, drafts::unwatch_file_command},
+      {"create_file", {"root", "folder", "name"}, files::create_file_command},
+      {"create_folder", {"root", "folder", "name"}, files::create_folder_command},
+      {"rename_entry", {"root", "path", "name"}, files::rename_entry_command},
+      {"move_entry", {"root", "path", "folder"}, files::move_entry_command},
+      {"duplicate_entry", {"root", "path"}, files::duplicate_entry_command},
+      {"trash_entry", {"root", "path"}, files::trash_entry_command},
+      {"move_recents", {"from", "to"}, workspace::move_recents_command},
+      {"list_folder", {"root", "folder"}, workspace::list_folder_command},
+      {"list_subtree", {"root", "folder"}, workspace::list_subtree_command},
+      {"watch_root", {"root"}, drafts::watch_root_command},
+      {"unwatch_root", {}, drafts::unwatch_root_command},
   };
   return table;
 }

@@ -16,10 +16,12 @@
 
 namespace plumeta::files {
 class FileOps;
+class Trash;
 }
 namespace plumeta::drafts {
 class DraftStore;
 class Watcher;
+class RootWatcher;
 }
 
 namespace plumeta::bridge {
@@ -36,6 +38,10 @@ struct Context {
   std::string drafts_root;
   // The platform's file monitors; without them nothing is watched.
   drafts::Watcher* watcher = nullptr;
+  // The system's trash; without it nothing can be moved there.
+  files::Trash* trash = nullptr;
+  // The monitors of the workspace folder; without them the tree is not watched.
+  drafts::RootWatcher* root_watcher = nullptr;
 };
 
 // A command's answer: a JSON success value (objects keep the order in which

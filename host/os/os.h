@@ -75,6 +75,12 @@ int replace(const std::string& from, const std::string& to);
 // As replace(), but across file systems the file is copied, then removed.
 int move(const std::string& from, const std::string& to);
 int remove_file(const std::string& path);
+// Renames `from` to `to` only while nothing is at `to` (EEXIST otherwise),
+// never replacing anything; on one file system only (EXDEV across).
+int rename_new(const std::string& from, const std::string& to);
+// Copies the plain file `from` to a new file `to` (EEXIST when something is
+// there already), with its permission bits.
+int copy_file_new(const std::string& from, const std::string& to);
 
 enum class Kind { kFile, kFolder, kLink, kOther };
 

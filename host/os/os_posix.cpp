@@ -8,6 +8,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -120,6 +121,29 @@ int move(const std::string& from, const std::string& to) {
 }
 
 int remove_file(const std::string& path) { return ::unlink(path.c_str()); }
+
+int rename_new(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  // File systems without the flag answer EINVAL or ENOSYS: check, then rename.
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+#endif
+  struct stat there {};
+  if (::lstat(to.c_str(), &there) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  if (errno != ENOENT) return -1;
+  return ::rename(from.c_str(), to.c_str());
+}
+
+int copy_file_new(const std::string& from, const std::string& to) {
+  std::error_code error;
+  if (std::filesystem::copy_file(from, to, std::filesystem::copy_options::none, error)) return 0;
+  errno = error ? error.value() : EEXIST;
+  if (errno == 0) errno = EIO;
+  return -1;
+}
 
 int info(const std::string& path, Info& out, bool follow) {
   struct stat in {};

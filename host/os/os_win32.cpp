@@ -339,6 +339,18 @@ int move(const std::string& from, const std::string& to) {
 
 int remove_file(const std::string& path) { return DeleteFileW(system_path(path).c_str()) ? 0 : fail_for(path); }
 
+int rename_new(const std::string& from, const std::string& to) {
+  // Without MOVEFILE_REPLACE_EXISTING an existing target fails the move.
+  if (MoveFileExW(system_path(from).c_str(), system_path(to).c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
+  return fail_for(to);
+}
+
+int copy_file_new(const std::string& from, const std::string& to) {
+  // bFailIfExists: never over an existing file.
+  if (CopyFileW(system_path(from).c_str(), system_path(to).c_str(), TRUE)) return 0;
+  return fail_for(to);
+}
+
 int info(const std::string& path, Info& out, bool follow) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(system_path(path).c_str(), GetFileExInfoStandard, &data)) return fail_for(path);

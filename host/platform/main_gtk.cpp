@@ -64,6 +64,10 @@ int run_application(int argc, char** argv) {
     install_recovery(shell);
     shell.watcher = make_file_watcher();
     app::program_context().watcher = shell.watcher.get();
+    shell.trash = make_system_trash();
+    app::program_context().trash = shell.trash.get();
+    shell.root_watcher = make_root_watcher();
+    app::program_context().root_watcher = shell.root_watcher.get();
 #ifdef PLUMETA_TEST_BUILD
     install_test_seams(shell);
 #endif

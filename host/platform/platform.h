@@ -22,6 +22,10 @@
 
 namespace plumeta::drafts {
 class Watcher;
+class RootWatcher;
+}
+namespace plumeta::files {
+class Trash;
 }
 
 namespace plumeta::platform {
@@ -154,6 +158,15 @@ void register_core_services(Shell& shell);
 // reaches the page as drafts::kFileChangedEvent (translated by
 // drafts::translate_notice); a file replaced by a rename counts as changed.
 std::unique_ptr<drafts::Watcher> make_file_watcher();
+
+// The monitors of the workspace folder: entries created, removed or renamed
+// below it by other programs reach the page, a burst gathered into one
+// event, as drafts::kTreeChangedEvent (drafts/tree_watch.h).
+std::unique_ptr<drafts::RootWatcher> make_root_watcher();
+
+// The system's trash: what the explorer's "Mover a la papelera" moves to.
+// Nothing is ever deleted through it.
+std::unique_ptr<files::Trash> make_system_trash();
 
 // When the web view's process ends (crash, memory limit), the page is loaded
 // again and restores its documents from their drafts; a page that keeps

@@ -11,7 +11,9 @@
 
 #include "app/close_guard.h"
 #include "app/dispatch.h"
+#include "drafts/tree_watch.h"
 #include "drafts/watch.h"
+#include "files/entries.h"
 #include "platform/platform.h"
 
 namespace plumeta::platform {
@@ -25,6 +27,8 @@ struct Shell {
   std::unique_ptr<Dialogs> dialogs;
   std::unique_ptr<Opener> opener;
   std::unique_ptr<drafts::Watcher> watcher;
+  std::unique_ptr<files::Trash> trash;
+  std::unique_ptr<drafts::RootWatcher> root_watcher;
   app::Dispatcher dispatcher;
   GApplication* application = nullptr;  // the D-Bus name of the running instance, when there is a session bus
 

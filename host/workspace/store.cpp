@@ -213,6 +213,27 @@ std::vector<RecentFile> pushed_recents(const std::vector<RecentFile>& stored, co
   return list;
 }
 
+std::vector<RecentFile> moved_recents(const std::vector<RecentFile>& stored, std::string_view from,
+                                      std::string_view to, bool* changed) {
+  *changed = false;
+  std::vector<RecentFile> list;
+  for (const RecentFile& recent : stored) {
+    RecentFile entry = recent;
+    const std::string_view path = recent.path;
+    const bool below = path.size() > from.size() && path.starts_with(from) &&
+                       (path[from.size()] == '/' || path[from.size()] == '\\');
+    if (!from.empty() && (path == from || below)) {
+      entry.path = std::string(to) + std::string(path.substr(from.size()));
+      entry.name = recent_name(entry.path);
+      *changed = true;
+    }
+    bool repeated = false;
+    for (const RecentFile& kept : list) repeated = repeated || kept.path == entry.path;
+    if (!repeated) list.push_back(std::move(entry));
+  }
+  return list;
+}
+
 nlohmann::ordered_json to_json(const std::vector<RecentFile>& recents) {
   nlohmann::ordered_json array = nlohmann::ordered_json::array();
   for (const RecentFile& recent : recents) {
@@ -257,6 +278,19 @@ bridge::Outcome push_recent_command(bridge::Context&, const bridge::Args& args) 
   WorkspaceConfig config = load_config(*file);
   config.recents = pushed_recents(config.recents, std::string(args["path"]), now_millis());
   if (error = save_config(*file, config); !error.empty()) return bridge::Outcome::failure(error);
+  return bridge::Outcome::success(to_json(config.recents));
+}
+
+bridge::Outcome move_recents_command(bridge::Context&, const bridge::Args& args) {
+  std::string error;
+  const auto file = config_path(&error);
+  if (!file) return bridge::Outcome::failure(error);
+  WorkspaceConfig config = load_config(*file);
+  bool changed = false;
+  config.recents = moved_recents(config.recents, args["from"], args["to"], &changed);
+  if (changed) {
+    if (error = save_config(*file, config); !error.empty()) return bridge::Outcome::failure(error);
+  }
   return bridge::Outcome::success(to_json(config.recents));
 }
 

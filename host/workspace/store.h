@@ -66,6 +66,13 @@ std::uint64_t now_millis();
 std::vector<RecentFile> pushed_recents(const std::vector<RecentFile>& stored,
                                        const std::string& path, std::uint64_t opened_at);
 
+// The list after the file or folder `from` became `to`: entries at `from`
+// or below it take the new path (and name), keeping their place and time;
+// a later entry that now repeats an earlier path goes. `changed` tells
+// whether any entry moved.
+std::vector<RecentFile> moved_recents(const std::vector<RecentFile>& stored, std::string_view from,
+                                      std::string_view to, bool* changed);
+
 nlohmann::ordered_json to_json(const std::vector<RecentFile>& recents);
 
 // The commands. Each reads workspace.json again.
@@ -73,5 +80,8 @@ bridge::Outcome get_workspace_command(bridge::Context& context, const bridge::Ar
 bridge::Outcome set_workspace_command(bridge::Context& context, const bridge::Args& args);   // root
 bridge::Outcome get_recents_command(bridge::Context& context, const bridge::Args& args);
 bridge::Outcome push_recent_command(bridge::Context& context, const bridge::Args& args);     // path
+// move_recents(from, to): the list after moved_recents; the file is written
+// only when an entry moved.
+bridge::Outcome move_recents_command(bridge::Context& context, const bridge::Args& args);
 
 }  // namespace plumeta::workspace

@@ -44,7 +44,7 @@ struct Entry {
 // at `depth`, never following a link. Answers no children when it cannot be
 // opened (and sets `error`, when given, to the errno value).
 std::vector<TreeNode> walk_tree(const std::string& real_path, const std::string& shown_path, int depth,
-                                int* error = nullptr) {
+                                int* error = nullptr, bool deep = true) {
   std::vector<os::Entry> listed;
   // The root itself may be reached through a link; nothing below it is.
   if (os::list_folder(real_path, listed, /*no_follow=*/depth > 1) != 0) {
@@ -67,7 +67,7 @@ std::vector<TreeNode> walk_tree(const std::string& real_path, const std::string&
       item.node.name = valid_utf8(raw_name);
       item.node.path = join(shown_path, item.node.name);
       item.node.is_dir = true;
-      if (depth + 1 <= kMaxTreeDepth) {
+      if (deep && depth + 1 <= kMaxTreeDepth) {
         item.node.children = walk_tree(join(real_path, raw_name), item.node.path, depth + 1);
       }
       item.key = lower_key(item.node.name);
@@ -156,6 +156,52 @@ std::optional<std::vector<TreeNode>> list_tree(const std::string& root, std::str
     return std::nullopt;
   }
   return nodes;
+}
+
+std::optional<std::vector<TreeNode>> list_folder(const std::string& root, const std::string& folder, bool deep,
+                                                std::string* error) {
+  // The entries' depth, from the folder's place below the root.
+  int depth = 1;
+  if (folder != root) {
+    const bool below = folder.size() > root.size() && folder.compare(0, root.size(), root) == 0 &&
+                       (root.back() == '/' || folder[root.size()] == '/');
+    if (!below || folder.find('\0') != std::string::npos) {
+      *error = "no se pudo leer " + folder + ": está fuera de la carpeta raíz";
+      return std::nullopt;
+    }
+    std::string_view rest = std::string_view(folder).substr(root.size());
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+      if (rest[i] == '/' && i + 1 < rest.size() && rest[i + 1] != '/') ++depth;
+    }
+    if (root.back() == '/') ++depth;
+  }
+  if (depth > kMaxTreeDepth) return std::vector<TreeNode>{};
+  int code = 0;
+  auto nodes = walk_tree(folder, folder, depth, &code, deep);
+  if (code != 0) {
+    *error = "no se pudo leer " + folder + ": " + files::os_error_text(code);
+    return std::nullopt;
+  }
+  return nodes;
+}
+
+namespace {
+
+bridge::Outcome list_folder_outcome(const bridge::Args& args, bool deep) {
+  std::string error;
+  const auto nodes = list_folder(std::string(args["root"]), std::string(args["folder"]), deep, &error);
+  if (!nodes) return bridge::Outcome::failure(error);
+  return bridge::Outcome::success(to_json(*nodes));
+}
+
+}  // namespace
+
+bridge::Outcome list_folder_command(bridge::Context&, const bridge::Args& args) {
+  return list_folder_outcome(args, false);
+}
+
+bridge::Outcome list_subtree_command(bridge::Context&, const bridge::Args& args) {
+  return list_folder_outcome(args, true);
 }
 
 bridge::Outcome list_tree_command(bridge::Context&, const bridge::Args& args) {

@@ -27,6 +27,18 @@ inline constexpr int kMaxTreeDepth = 8;
 // {error}" when it cannot be listed. Unreadable subfolders have no children.
 std::optional<std::vector<TreeNode>> list_tree(const std::string& root, std::string* error);
 
+// The entries of `folder`, a folder below `root` (or the root itself), as
+// list_tree lists them at that depth: with `deep`, each subfolder with its
+// whole listing; without, every subfolder with no children (what changed in
+// one folder, without walking again what lies below it). A folder outside
+// the root fails with "no se pudo leer {folder}: está fuera de la carpeta
+// raíz"; one that cannot be listed with "no se pudo leer {folder}: {error}".
+std::optional<std::vector<TreeNode>> list_folder(const std::string& root, const std::string& folder, bool deep,
+                                                std::string* error);
+// `list_folder`(root, folder) and `list_subtree`(root, folder).
+bridge::Outcome list_folder_command(bridge::Context& context, const bridge::Args& args);
+bridge::Outcome list_subtree_command(bridge::Context& context, const bridge::Args& args);
+
 // The `list_tree` command (argument root): the top-level nodes.
 bridge::Outcome list_tree_command(bridge::Context& context, const bridge::Args& args);
 

@@ -1,4 +1,4 @@
-// The two commands whose code needs ICU, which is not packaged for MinGW:
+// The commands whose code needs ICU, which is not packaged for MinGW:
 // in this build they answer that they are not available.
 #include "office/office.h"
 #include "workspace/tree.h"
@@ -7,6 +7,14 @@ namespace plumeta {
 
 bridge::Outcome workspace::list_tree_command(bridge::Context&, const bridge::Args&) {
   return bridge::Outcome::failure("list_tree no está disponible en esta compilación");
+}
+
+bridge::Outcome workspace::list_folder_command(bridge::Context&, const bridge::Args&) {
+  return bridge::Outcome::failure("list_folder no está disponible en esta compilación");
+}
+
+bridge::Outcome workspace::list_subtree_command(bridge::Context&, const bridge::Args&) {
+  return bridge::Outcome::failure("list_subtree no está disponible en esta compilación");
 }
 
 bridge::Outcome office::convert_to_office_command(bridge::Context&, const bridge::Args&) {
