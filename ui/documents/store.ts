@@ -43,6 +43,12 @@ export interface DocumentStore {
   updateContents(id: string, contents: string): void;
   markClean(id: string): void;
   setViewState(id: string, fields: ViewState): void;
+  /**
+   * The document's file got another path (renamed, moved, or gone and kept
+   * as untitled): same document, same text, same place in the text. Nothing
+   * changes when another document already has that path.
+   */
+  changePath(id: string, path: string): void;
   subscribe(listener: () => void): () => void;
   snapshot(): DocumentsState;
 }
@@ -132,6 +138,13 @@ export function createDocumentStore(): DocumentStore {
       const doc = state.docs[index];
       if (doc === undefined) return;
       replaceAt(index, { ...doc, viewState: Object.freeze({ ...doc.viewState, ...fields }) });
+    },
+
+    changePath(id, path) {
+      const index = indexOf(id);
+      const doc = state.docs[index];
+      if (doc === undefined || doc.path === path || state.docs.some((other) => other.path === path)) return;
+      replaceAt(index, { ...doc, path, name: baseName(path) });
     },
 
     subscribe(listener) {

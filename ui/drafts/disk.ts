@@ -138,6 +138,16 @@ export function createDiskTracker(options: DiskTrackerOptions): DiskTracker {
       const before = tracked.get(doc.id);
       if (before === doc) continue;
       tracked.set(doc.id, doc);
+      if (before !== undefined && before.path !== doc.path) {
+        // The file was renamed or moved by the program (or left for the
+        // trash): watch it where it is now; its content, and so its
+        // version, are the same.
+        if (!isUntitled(before.path)) unwatch(before.path);
+        if (!isUntitled(doc.path)) watch(doc.path);
+        else versions.delete(doc.id);
+        setMark(doc.id, undefined);
+        continue;
+      }
       if (isUntitled(doc.path)) continue;
       if (before === undefined) {
         watch(doc.path);

@@ -73,6 +73,33 @@ export const getWorkspace = () => invoke<string | null>("get_workspace");
 export const setWorkspace = (root: string) => invoke<null>("set_workspace", { root });
 export const getRecents = () => invoke<RecentFile[]>("get_recents");
 export const pushRecent = (path: string) => invoke<RecentFile[]>("push_recent", { path });
+// The explorer's file operations inside the workspace root; each answers the
+// entry's new path (trashEntry: null).
+export const createFile = (root: string, folder: string, name: string) =>
+  invoke<string>("create_file", { root, folder, name });
+export const createFolder = (root: string, folder: string, name: string) =>
+  invoke<string>("create_folder", { root, folder, name });
+export const renameEntry = (root: string, path: string, name: string) =>
+  invoke<string>("rename_entry", { root, path, name });
+export const moveEntry = (root: string, path: string, folder: string) =>
+  invoke<string>("move_entry", { root, path, folder });
+export const duplicateEntry = (root: string, path: string) => invoke<string>("duplicate_entry", { root, path });
+export const trashEntry = (root: string, path: string) => invoke<null>("trash_entry", { root, path });
+/** The recent files after the file or folder `from` became `to`. */
+export const moveRecents = (from: string, to: string) => invoke<RecentFile[]>("move_recents", { from, to });
+/** A folder's own entries (subfolders without their children). */
+export const listFolder = (root: string, folder: string) => invoke<TreeNode[]>("list_folder", { root, folder });
+/** A folder's entries with everything below them. */
+export const listSubtree = (root: string, folder: string) => invoke<TreeNode[]>("list_subtree", { root, folder });
+export const watchRoot = (root: string) => invoke<null>("watch_root", { root });
+export const unwatchRoot = () => invoke<null>("unwatch_root");
+/** The host event that says folders below the root changed on disk. */
+export const TREE_CHANGED_EVENT = "plumeta://tree-changed";
+export interface TreeChange {
+  root: string;
+  /** The folders to list again, or null for the whole root. */
+  folders: string[] | null;
+}
 export const convertToOffice = (html: string, format: string, target: string) =>
   invoke<string>("convert_to_office", { html, format, target });
 

@@ -31,6 +31,9 @@ export const hostForWorkspace: WorkspaceHost = {
   pickSavePath: (filters, folder) =>
     host.saveFileDialog({ title: SAVE_DIALOG_TITLE, filters, ...(folder !== null ? { defaultPath: folder } : {}) }),
   fileVersion: (path) => host.invoke<string | null>("file_version", { path }),
+  listFolder: host.listFolder,
+  listSubtree: host.listSubtree,
+  watchRoot: host.watchRoot,
 };
 
 export const SAVE_DIALOG_TITLE = "Guardar como…";

@@ -67,7 +67,7 @@ describe("loading the workspace", () => {
     await t.host.release("getRecents");
     await t.host.release("getWorkspace");
     await loading;
-    expect(t.host.cmds()).toEqual(["getWorkspace", "getRecents", "listTree"]);
+    expect(t.host.cmds()).toEqual(["getWorkspace", "getRecents", "listTree", "watchRoot"]);
     expect(t.workspace.getState()).toMatchObject({
       root: "/w",
       tree: [file("/w/a.md")],
@@ -119,7 +119,7 @@ describe("choosing the root", () => {
     expect(t.workspace.getState().root).toBe("/w");
     await t.host.release("setWorkspace");
     await choosing;
-    expect(t.host.calls.map((c) => [c.cmd, ...c.args])).toEqual([["pickFolder"], ["setWorkspace", "/w"], ["listTree", "/w"]]);
+    expect(t.host.calls.map((c) => [c.cmd, ...c.args])).toEqual([["pickFolder"], ["setWorkspace", "/w"], ["listTree", "/w"], ["watchRoot", "/w"]]);
     expect(t.workspace.getState()).toMatchObject({ root: "/w", tree: [file("/w/a.md")], recents: [], status: "Abierto: /x.md" });
   });
 
@@ -140,8 +140,9 @@ describe("choosing the root", () => {
   });
 
   it.each([
-    { failing: "setWorkspace", calls: ["pickFolder", "setWorkspace"] },
-    { failing: "listTree", calls: ["pickFolder", "setWorkspace", "listTree"] },
+    // The root is watched all the same: files made there later show up.
+    { failing: "setWorkspace", calls: ["pickFolder", "setWorkspace", "watchRoot"] },
+    { failing: "listTree", calls: ["pickFolder", "setWorkspace", "listTree", "watchRoot"] },
   ] as const)("a failing $failing shows the new root with an empty tree and no message", async ({ failing, calls }) => {
     const t = setUp();
     t.host.root = "/old";

@@ -15,6 +15,7 @@ import {
 } from "../documents/paths";
 import type { GroupsAction, GroupsState } from "../groups/groups";
 import { findFocusedGroup } from "../groups/groups";
+import { childrenOf, newSubfolders, withFolderListing } from "./treeSync";
 import { isNotUtf8Failure, type DialogFilter, type FileContents, type RecentFile, type TextEncoding, type TreeNode } from "../host";
 
 export const MARKDOWN_FILTER: DialogFilter = Object.freeze({
@@ -41,6 +42,12 @@ export interface WorkspaceHost {
   pickSavePath(filters: DialogFilter[], folder: string | null): Promise<string | null>;
   /** The version text of the file at `path`, or null when there is no file there. */
   fileVersion(path: string): Promise<string | null>;
+  /** A folder's own entries, subfolders without their children. */
+  listFolder(root: string, folder: string): Promise<TreeNode[]>;
+  /** A folder's entries with everything below them. */
+  listSubtree(root: string, folder: string): Promise<TreeNode[]>;
+  /** Starts watching the root for changes made by other programs (and stops watching any other). */
+  watchRoot(root: string): Promise<null>;
 }
 
 /** The editor groups as the workflows see them. */
@@ -108,6 +115,12 @@ export interface Workspace {
   claimPath(path: string, contents: string | null): Promise<PathClaim | null>;
   handleConfirmReplace(): void;
   handleCancelReplace(): void;
+  /**
+   * Lists the given folders of the root again (null: the whole root) and
+   * lays them into the tree; folders already listed keep what lies below
+   * them. Refreshes run one after the other.
+   */
+  refreshFolders(root: string, folders: readonly string[] | null): Promise<void>;
 }
 
 export interface WorkspaceDeps {
@@ -509,6 +522,7 @@ export function createWorkspace(deps: WorkspaceDeps): Workspace {
       if (typeof root === "string" && root !== "") {
         update({ root });
         setTree(await host.listTree(root));
+        watch(root);
       }
     } catch (reason) {
       setStatus(`No se pudo cargar el espacio de trabajo: ${errorText(reason)}`);
@@ -533,6 +547,58 @@ export function createWorkspace(deps: WorkspaceDeps): Workspace {
     } catch {
       if (state.root === root) setTree([]);
     }
+    if (state.root === root) watch(root);
+  }
+
+  /** Changes made by other programs show in the tree; a root that cannot be watched is only listed. */
+  function watch(root: string): void {
+    void host.watchRoot(root).catch(() => null);
+  }
+
+  // --- The tree following the disk -------------------------------------------------
+
+  let refreshing: Promise<void> = Promise.resolve();
+
+  async function refreshNow(root: string, folders: readonly string[] | null): Promise<void> {
+    if (state.root !== root) return;
+    if (folders === null) {
+      try {
+        const tree = await host.listTree(root);
+        if (state.root === root) setTree(tree);
+      } catch {
+        // The listing stays as it was.
+      }
+      return;
+    }
+    // Shallow folders first: a new folder's listing then covers what is below it.
+    const order = [...new Set(folders)].sort((a, b) => a.length - b.length);
+    for (const folder of order) {
+      if (state.root !== root) return;
+      if (folder !== root && childrenOf(state.tree, root, folder) === null) continue;
+      let listing: TreeNode[];
+      try {
+        listing = await host.listFolder(root, folder);
+      } catch {
+        continue; // gone meanwhile: its folder's own change says so
+      }
+      const subtrees = new Map<string, readonly TreeNode[]>();
+      for (const sub of newSubfolders(state.tree, root, folder, listing)) {
+        try {
+          subtrees.set(sub, await host.listSubtree(root, sub));
+        } catch {
+          subtrees.set(sub, []);
+        }
+      }
+      if (state.root !== root) return;
+      const tree = withFolderListing(state.tree, root, folder, listing, subtrees);
+      if (tree !== state.tree) update({ tree: Object.freeze([...tree]) });
+    }
+  }
+
+  function refreshFolders(root: string, folders: readonly string[] | null): Promise<void> {
+    const next = refreshing.then(() => refreshNow(root, folders));
+    refreshing = next.catch(() => undefined);
+    return next;
   }
 
   return {
@@ -564,5 +630,6 @@ export function createWorkspace(deps: WorkspaceDeps): Workspace {
     claimPath: (path, contents) => claim(path, contents, null),
     handleConfirmReplace,
     handleCancelReplace,
+    refreshFolders,
   };
 }
