@@ -57,6 +57,8 @@ describe("actionForKey", () => {
     ["no modifier", { key: "s" }, null],
     ["Alt alone", { key: "s", altKey: true }, null],
     ["Ctrl+Alt+S", { key: "s", ctrlKey: true, altKey: true }, null],
+    ["Ctrl+Shift+T shows the outline", { key: "T", ctrlKey: true, shiftKey: true }, "outline"],
+    ["Ctrl+T alone runs nothing", { key: "t", ctrlKey: true }, null],
     ["Cmd+Alt+S", { key: "s", metaKey: true, altKey: true }, null],
     ["AltGr reported as Control and Alt, on a backslash", { key: "\\", code: "Minus", ctrlKey: true, altKey: true }, null],
     ["Ctrl+Alt+keypad plus", { key: "+", code: "NumpadAdd", ctrlKey: true, altKey: true }, null],
@@ -102,6 +104,7 @@ interface Recording {
   calls: string[];
   preferencesOpen: boolean;
   explorerShown: boolean;
+  outlineShown: boolean;
 }
 
 function settle(current: boolean, update: SetStateAction<boolean>): boolean {
@@ -127,6 +130,7 @@ function recording(
     calls,
     preferencesOpen: false,
     explorerShown: true,
+    outlineShown: false,
     handlers: {
       focusedGroup,
       viewHandles,
@@ -149,6 +153,10 @@ function recording(
         calls.push("setExplorerShown");
         state.explorerShown = settle(state.explorerShown, update);
       },
+      setOutlineShown: (update) => {
+        calls.push("setOutlineShown");
+        state.outlineShown = settle(state.outlineShown, update);
+      },
     },
   };
   return state;
@@ -166,6 +174,7 @@ describe("runAction", () => {
     ["export", "exportHtml"],
     ["settings", "setPreferencesOpen"],
     ["sidebar", "setExplorerShown"],
+    ["outline", "setOutlineShown"],
     ["zoom-in", "zoomIn"],
     ["zoom-out", "zoomOut"],
     ["zoom-reset", "resetZoom"],
@@ -198,6 +207,10 @@ describe("runAction", () => {
     expect(rec.explorerShown).toBe(false);
     runAction("sidebar", rec.handlers);
     expect(rec.explorerShown).toBe(true);
+    runAction("outline", rec.handlers);
+    expect(rec.outlineShown).toBe(true);
+    runAction("outline", rec.handlers);
+    expect(rec.outlineShown).toBe(false);
   });
 
   it("\"export\" without a mounted export menu does nothing", () => {

@@ -150,6 +150,7 @@ describe("views derived from the table", () => {
       ["Aumentar / reducir zoom", `${k("+")} / ${k("\u2212")}`],
       ["Restablecer zoom", k("0")],
       ["Pestaña siguiente / anterior", `${k("Tab")} / ${k("Shift+Tab")}`],
+      ["Mostrar / ocultar esquema", k("Shift+T")],
     ]);
   });
 
@@ -166,6 +167,7 @@ describe("views derived from the table", () => {
       ["zoom-in", "Aumentar zoom", "+"],
       ["zoom-out", "Reducir zoom", "\u2212"],
       ["zoom-reset", "Restablecer zoom", "0"],
+      ["outline", "Mostrar / ocultar el esquema", "Shift+T"],
     ]);
   });
 

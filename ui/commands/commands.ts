@@ -8,7 +8,7 @@
 
 import type { SetStateAction } from "react";
 import type { LucideIcon } from "lucide-react";
-import { FolderOpen, Plus, RotateCcw, SunMoon, ZoomIn, ZoomOut } from "lucide-react";
+import { FolderOpen, ListTree, Plus, RotateCcw, SunMoon, ZoomIn, ZoomOut } from "lucide-react";
 import type { FormatKind } from "../editor/formatText";
 import type { ViewMode } from "../settings/settings";
 import { shortcutLabel } from "./shortcutLabel";
@@ -46,6 +46,7 @@ export interface CommandContext {
   readonly toggleTheme: () => unknown;
   readonly setPreferencesOpen: (open: SetStateAction<boolean>) => unknown;
   readonly setExplorerShown: (shown: SetStateAction<boolean>) => unknown;
+  readonly setOutlineShown: (shown: SetStateAction<boolean>) => unknown;
   /** Shows the next (1) or the previous (-1) tab of the focused group, round the end. */
   readonly cycleTab: (step: 1 | -1) => unknown;
 }
@@ -210,6 +211,15 @@ const TABLE = [
     shift: true,
     shortcutRow: "Pestaña siguiente / anterior",
     run: (ctx) => ctx.cycleTab(-1),
+  },
+  {
+    id: "outline",
+    shortcut: "Shift+T",
+    keys: ["t"],
+    shift: true,
+    shortcutRow: "Mostrar / ocultar esquema",
+    palette: { label: "Mostrar / ocultar el esquema", icon: ListTree },
+    run: (ctx) => ctx.setOutlineShown((shown) => !shown),
   },
 ] as const satisfies readonly Command[];
 

@@ -24,6 +24,7 @@ function handlerSet(calls: string[], tag = ""): ActionHandlers {
     toggleTheme: record("toggleTheme"),
     setPreferencesOpen: record("setPreferencesOpen"),
     setExplorerShown: record("setExplorerShown"),
+    setOutlineShown: record("setOutlineShown"),
     cycleTab: (step) => calls.push(`${tag}cycleTab ${step}`),
   };
 }

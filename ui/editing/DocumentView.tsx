@@ -3,6 +3,7 @@
 // per document. Loaded on demand with the editor, so the first paint of the
 // window does not wait for it.
 
+import { EditorView } from "@codemirror/view";
 import { useCallback, useEffect, useImperativeHandle, useRef, useState, type ReactNode, type Ref } from "react";
 import { Group, Panel, Separator, type Layout } from "react-resizable-panels";
 import type { SplitLayout, ViewState } from "../documents/store";
@@ -11,7 +12,11 @@ import { FormatToolbar } from "../editor/FormatToolbar";
 import type { EditorConfig, EditorHandle, EditorTheme, ViewStateReport } from "../editor/MarkdownEditor";
 import type { FormatKind } from "../editor/formatText";
 import type { ViewMode } from "../groups/groups";
-import type { DocumentViewHandle } from "./viewHandles";
+import { ShownPreviewContext, type ShownPreview } from "../render/shownPreview";
+import { useSettings } from "../settings/useSettings";
+import { publishReadingPosition } from "./readingPosition";
+import { PaneSync, type Pane } from "./scrollSync/paneSync";
+import type { DocumentViewHandle, HeadingPlace } from "./viewHandles";
 import { ViewModeSwitch } from "./ViewModeSwitch";
 import { PreviewPane } from "./PreviewPane";
 
@@ -30,11 +35,27 @@ export interface DocumentViewProps {
   zoom: number;
   /** Whether this is the focused group's view. */
   inFocusedGroup?: boolean;
+  /** The group showing the view, for the outline's reading position. */
+  groupId?: string;
   ref?: Ref<DocumentViewHandle>;
 }
 
 const EDITOR_PANEL = "editor";
 const PREVIEW_PANEL = "preview";
+
+/** What the user does to a pane that makes it lead the scroll sync. */
+const LEAD_EVENTS = ["wheel", "pointerdown", "keydown", "touchstart"] as const;
+
+// Space left above a heading brought to the top of the preview.
+const HEADING_MARGIN = 12;
+
+/** The element of a heading in the preview: the block's own, or its nth heading inside. */
+function headingElement(shown: ShownPreview, place: HeadingPlace): Element | null {
+  const block = shown.blockElement(place.block);
+  if (block === null) return null;
+  if (/^H[1-6]$/.test(block.tagName) && place.inBlock === 0) return block;
+  return block.querySelectorAll("h1, h2, h3, h4, h5, h6")[place.inBlock] ?? block;
+}
 
 export default function DocumentView({
   doc,
@@ -49,12 +70,59 @@ export default function DocumentView({
   onSplitLayoutChange,
   zoom,
   inFocusedGroup = false,
+  groupId,
   ref,
 }: DocumentViewProps) {
   const editorRef = useRef<EditorHandle>(null);
   const showsEditor = mode !== "preview";
   const modeRef = useRef(mode);
   modeRef.current = mode;
+  const { syncScroll } = useSettings();
+  const syncScrollRef = useRef(syncScroll);
+  syncScrollRef.current = syncScroll;
+
+  // Where the reader is, for the outline.
+  const place = useRef({ groupId, docId: doc.id });
+  place.current = { groupId, docId: doc.id };
+  const publishLine = useCallback((line: number) => {
+    const { groupId: group, docId } = place.current;
+    if (group !== undefined) publishReadingPosition(group, docId, Math.floor(line));
+  }, []);
+
+  // The preview's scrolling container and what it shows.
+  const previewScrollRef = useRef<HTMLDivElement>(null);
+  const shownRef = useRef<ShownPreview | null>(null);
+  const [sync] = useState(
+    () =>
+      new PaneSync({
+        editor: () => (modeRef.current === "preview" ? null : (editorRef.current?.editorView() ?? null)),
+        previewScroller: () => (modeRef.current === "editor" ? null : previewScrollRef.current),
+        shown: () => (modeRef.current === "editor" ? null : shownRef.current),
+        enabled: () => syncScrollRef.current && modeRef.current === "split",
+        onTopLine: publishLine,
+      }),
+  );
+  useEffect(() => () => sync.dispose(), [sync]);
+
+  // The preview's content changes size as diagrams are drawn and images
+  // load: the sync puts it back beside the editor.
+  const [resizes] = useState(() =>
+    typeof ResizeObserver === "undefined" ? null : new ResizeObserver(() => sync.reanchor()),
+  );
+  useEffect(() => () => resizes?.disconnect(), [resizes]);
+  const onShown = useCallback(
+    (shown: ShownPreview | null) => {
+      const before = shownRef.current?.article ?? null;
+      shownRef.current = shown;
+      const article = shown?.article ?? null;
+      if (article !== before) {
+        if (before !== null) resizes?.unobserve(before);
+        if (article !== null) resizes?.observe(article);
+      }
+      if (shown !== null) sync.reanchor();
+    },
+    [sync, resizes],
+  );
 
   useImperativeHandle(
     ref,
@@ -62,9 +130,49 @@ export default function DocumentView({
       applyFormat(kind: FormatKind) {
         if (modeRef.current !== "preview") editorRef.current?.applyFormat(kind);
       },
+      revealHeading(heading: HeadingPlace) {
+        sync.jumpedTo(heading.line);
+        publishLine(heading.line);
+        const view = modeRef.current === "preview" ? null : (editorRef.current?.editorView() ?? null);
+        if (view !== null) {
+          const doc = view.state.doc;
+          const at = doc.line(Math.min(heading.line + 1, doc.lines)).from;
+          view.dispatch({ selection: { anchor: at }, effects: EditorView.scrollIntoView(at, { y: "start", yMargin: 0 }) });
+          view.focus();
+        }
+        const scroller = previewScrollRef.current;
+        const shown = shownRef.current;
+        if (modeRef.current !== "editor" && scroller !== null && shown !== null) {
+          const element = headingElement(shown, heading);
+          if (element !== null) {
+            const top = element.getBoundingClientRect().top - scroller.getBoundingClientRect().top;
+            scroller.scrollTop += top - HEADING_MARGIN;
+          }
+        }
+      },
     }),
-    [],
+    [sync, publishLine],
   );
+
+  // Each pane's scrolling, and the user's hand on a pane, reach the sync.
+  const [previewShown, setPreviewShown] = useState(!showsEditor);
+  useEffect(() => {
+    const view = modeRef.current === "preview" ? null : (editorRef.current?.editorView() ?? null);
+    const scroller = modeRef.current === "editor" ? null : previewScrollRef.current;
+    const undo: Array<() => void> = [];
+    const listen = (target: EventTarget, type: string, listener: () => void, capture = false) => {
+      const options = { passive: true, capture };
+      target.addEventListener(type, listener, options);
+      undo.push(() => target.removeEventListener(type, listener, options));
+    };
+    const attach = (pane: Pane, lead: EventTarget, scrolling: EventTarget) => {
+      listen(scrolling, "scroll", () => sync.scrolled(pane));
+      for (const type of LEAD_EVENTS) listen(lead, type, () => sync.lead(pane), true);
+    };
+    if (view !== null) attach("editor", view.dom, view.scrollDOM);
+    if (scroller !== null) attach("preview", scroller, scroller);
+    return () => undo.forEach((stop) => stop());
+  }, [mode, previewShown, sync]);
 
   const onFormat = useCallback((kind: FormatKind) => editorRef.current?.applyFormat(kind), []);
 
@@ -87,6 +195,7 @@ export default function DocumentView({
   const editorPane = (
     <EditorPane
       ref={editorRef}
+      onCursorLine={publishLine}
       bordered={mode === "split"}
       doc={doc}
       theme={theme}
@@ -99,7 +208,6 @@ export default function DocumentView({
   // Rendering a long document's preview takes a while: a document that has
   // just opened shows its text in the editor first, its preview a frame later.
   const showsPreview = mode !== "editor";
-  const [previewShown, setPreviewShown] = useState(!showsEditor);
   useEffect(() => {
     if (previewShown || !showsPreview) return;
     // Two frames: the editor's text is painted, and the editor has measured
@@ -109,7 +217,11 @@ export default function DocumentView({
     });
     return () => cancelAnimationFrame(frame);
   }, [previewShown, showsPreview]);
-  const previewPane = <PreviewPane zoom={zoom}>{previewShown ? preview : null}</PreviewPane>;
+  const previewPane = (
+    <PreviewPane zoom={zoom} scrollRef={previewScrollRef}>
+      <ShownPreviewContext.Provider value={onShown}>{previewShown ? preview : null}</ShownPreviewContext.Provider>
+    </PreviewPane>
+  );
 
   let panes: ReactNode;
   if (mode === "split") {

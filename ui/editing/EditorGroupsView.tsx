@@ -153,6 +153,7 @@ const GroupView = memo(function GroupView({
                 onSplitLayoutChange={onSplitLayoutChange}
                 zoom={zoom}
                 inFocusedGroup={groupId === focusedGroupId}
+                groupId={groupId}
               />
             </Suspense>
           )}

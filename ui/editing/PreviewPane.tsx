@@ -1,14 +1,16 @@
 // The preview pane of a document view: its header row over a scrolling
 // container, scaled by the text zoom.
 
-import type { ReactNode } from "react";
+import type { ReactNode, Ref } from "react";
 
 export interface PreviewPaneProps {
   zoom: number;
   children?: ReactNode;
+  /** The scrolling container. */
+  scrollRef?: Ref<HTMLDivElement>;
 }
 
-export function PreviewPane({ zoom, children }: PreviewPaneProps) {
+export function PreviewPane({ zoom, children, scrollRef }: PreviewPaneProps) {
   return (
     <section className="preview-pane" aria-label="Vista previa" data-pane="preview">
       <header className="preview-pane__header">
@@ -25,7 +27,7 @@ export function PreviewPane({ zoom, children }: PreviewPaneProps) {
           GFM + Mermaid
         </span>
       </header>
-      <div className="preview-pane__scroll" data-zoom={zoom === 100 ? undefined : zoom}>
+      <div ref={scrollRef} className="preview-pane__scroll" data-zoom={zoom === 100 ? undefined : zoom}>
         {children}
       </div>
     </section>

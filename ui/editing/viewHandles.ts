@@ -4,9 +4,20 @@
 import type { FormatKind } from "../editor/formatText";
 import type { GroupId } from "../groups/groups";
 
+/** A heading to move to: its source line and where the preview shows it. */
+export interface HeadingPlace {
+  /** Counted from 0. */
+  readonly line: number;
+  /** The rendering's block that holds it, and its place among that block's headings. */
+  readonly block: number;
+  readonly inBlock: number;
+}
+
 export interface DocumentViewHandle {
   /** Formats in the view's source editor; nothing while no editor is shown. */
   applyFormat(kind: FormatKind): void;
+  /** Moves the editor's cursor to a heading and brings it to the top of the editor and of the preview. */
+  revealHeading(place: HeadingPlace): void;
 }
 
 export interface ViewHandleRegistry {

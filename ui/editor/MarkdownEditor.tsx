@@ -49,6 +49,8 @@ export interface ViewStateReport {
 
 export interface EditorHandle {
   applyFormat(kind: FormatKind): void;
+  /** The live CodeMirror view, while there is one. */
+  editorView(): EditorView | null;
 }
 
 export interface MarkdownEditorProps {
@@ -65,6 +67,8 @@ export interface MarkdownEditorProps {
    * size counted from the changed spans only (for the pane's size label).
    */
   onTextBytes?: (text: string, bytes: number) => void;
+  /** Optional: the cursor's line (counted from 0) after every edit or move. */
+  onCursorLine?: (line: number) => void;
 }
 
 /** Marks the transaction that takes text changed elsewhere (not reported back). */
@@ -116,6 +120,7 @@ function DocumentEditor({
   onContents,
   onViewState,
   onTextBytes,
+  onCursorLine,
   inFocusedGroup = false,
   ref,
 }: MarkdownEditorProps) {
@@ -123,8 +128,8 @@ function DocumentEditor({
   const viewRef = useRef<EditorView | null>(null);
   const compartment = useRef(createConfigCompartment()).current;
   // The latest inputs, read by listeners and timers when they run.
-  const latest = useRef({ doc, onContents, onViewState, onTextBytes, inFocusedGroup });
-  latest.current = { doc, onContents, onViewState, onTextBytes, inFocusedGroup };
+  const latest = useRef({ doc, onContents, onViewState, onTextBytes, onCursorLine, inFocusedGroup });
+  latest.current = { doc, onContents, onViewState, onTextBytes, onCursorLine, inFocusedGroup };
   // The editor's whole text, kept in step with every change: building it from
   // the document tree on each keystroke costs time proportional to its size.
   const [editorText] = useState(() => new TrackedText(doc.contents));
@@ -181,7 +186,11 @@ function DocumentEditor({
           cb(d.id, text);
         }
       }
-      if (update.docChanged || update.transactions.some((tr) => tr.selection)) trigger();
+      if (update.docChanged || update.transactions.some((tr) => tr.selection)) {
+        trigger();
+        const cursorLine = latest.current.onCursorLine;
+        if (cursorLine) cursorLine(update.state.doc.lineAt(update.state.selection.main.head).number - 1);
+      }
     });
 
     sharedBase ??= baseExtensions();
@@ -298,6 +307,7 @@ function DocumentEditor({
         const view = viewRef.current;
         if (view) applyFormatToView(view, kind, editorText.text);
       },
+      editorView: () => viewRef.current,
     }),
     [],
   );

@@ -20,6 +20,7 @@ const ACTION_VALUES = [
   "action:zoom-in",
   "action:zoom-out",
   "action:zoom-reset",
+  "action:outline",
 ];
 const ALL_VALUES = ["doc:doc-1", "doc:doc-2", `file:${ROOT}/LEEME.md`, `file:${ROOT}/diario/enero.md`, ...ACTION_VALUES];
 
@@ -154,6 +155,7 @@ describe("CommandPalette list", () => {
       "Aumentar zoomCtrl++",
       "Reducir zoomCtrl+\u2212",
       "Restablecer zoomCtrl+0",
+      "Mostrar / ocultar el esquemaCtrl+Shift+T",
     ]);
     const hints = [...document.querySelectorAll(".plumeta-palette__footer kbd")].map((k) => k.textContent);
     expect(hints).toEqual(["↑↓ navegar", "↵ abrir", "esc cerrar"]);
@@ -180,9 +182,9 @@ describe("CommandPalette highlight and keys", () => {
     await user.keyboard("{ArrowDown}{ArrowDown}");
     expect(highlighted()).toBe(`file:${ROOT}/LEEME.md`);
     await user.keyboard("{End}");
-    expect(highlighted()).toBe("action:zoom-reset");
+    expect(highlighted()).toBe("action:outline");
     await user.keyboard("{ArrowDown}");
-    expect(highlighted()).toBe("action:zoom-reset");
+    expect(highlighted()).toBe("action:outline");
     await user.keyboard("{Home}");
     expect(highlighted()).toBe("doc:doc-1");
   });
@@ -191,7 +193,7 @@ describe("CommandPalette highlight and keys", () => {
     ["Ctrl+N", "{Control>}n{/Control}", `file:${ROOT}/LEEME.md`],
     ["Ctrl+J", "{Control>}j{/Control}", `file:${ROOT}/LEEME.md`],
     ["Ctrl+P", "{Control>}p{/Control}", "doc:doc-1"],
-    ["⌘+ArrowDown", "{Meta>}{ArrowDown}{/Meta}", "action:zoom-reset"],
+    ["⌘+ArrowDown", "{Meta>}{ArrowDown}{/Meta}", "action:outline"],
     ["⌘+ArrowUp", "{Meta>}{ArrowUp}{/Meta}", "doc:doc-1"],
     ["Alt+ArrowDown", "{Alt>}{ArrowDown}{/Alt}", `file:${ROOT}/LEEME.md`],
     ["Alt+ArrowUp", "{Alt>}{ArrowUp}{/Alt}", "doc:doc-1"],
@@ -215,7 +217,7 @@ describe("CommandPalette highlight and keys", () => {
     window.addEventListener("keydown", onWindowKey);
     try {
       await user.keyboard("{Control>}n{/Control}{Control>}j{/Control}{Control>}p{/Control}{ArrowDown}{End}");
-      expect(highlighted()).toBe("action:zoom-reset");
+      expect(highlighted()).toBe("action:outline");
       expect(reached).toEqual([]);
       await user.keyboard("{Control>}k{/Control}");
       expect(reached).toEqual(["Ctrl+k"]);
@@ -284,6 +286,7 @@ describe("CommandPalette choosing", () => {
     ["Aumentar zoom", "action:zoom-in", (p) => p.onRunCommand, ["zoom-in"]],
     ["Reducir zoom", "action:zoom-out", (p) => p.onRunCommand, ["zoom-out"]],
     ["Restablecer zoom", "action:zoom-reset", (p) => p.onRunCommand, ["zoom-reset"]],
+    ["Mostrar / ocultar el esquema", "action:outline", (p) => p.onRunCommand, ["outline"]],
   ])("Enter on %s closes and runs it once", async (_name, value, pick, args) => {
     const { user, props } = setup();
     await openWithShortcut(user);

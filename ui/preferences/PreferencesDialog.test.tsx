@@ -266,6 +266,7 @@ describe("PreferencesDialog shortcut labels", () => {
     ["Aumentar / reducir zoom", "Ctrl++ / Ctrl+\u2212"],
     ["Restablecer zoom", "Ctrl+0"],
     ["Pestaña siguiente / anterior", "Ctrl+Tab / Ctrl+Shift+Tab"],
+    ["Mostrar / ocultar esquema", "Ctrl+Shift+T"],
   ];
   const APPLE = LINUX.map(([action, keys]) => [action, (keys as string).replaceAll("Ctrl+", "⌘")]);
 

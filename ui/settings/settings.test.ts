@@ -381,7 +381,7 @@ describe("the descriptors", () => {
 
   it.each<[SettingsSection, string[]]>([
     ["appearance", ["themeMode", "previewFont", "previewFontSize", "zoom", "defaultView", "frontMatter"]],
-    ["editor", ["editorFontSize", "tabWidth", "lineNumbers", "wordWrap", "spellcheck"]],
+    ["editor", ["editorFontSize", "tabWidth", "lineNumbers", "wordWrap", "spellcheck", "syncScroll"]],
     ["files", ["confirmClose"]],
     ["export", ["pageSize"]],
   ])("place the rows of %s in the dialog's order", (section, keys) => {

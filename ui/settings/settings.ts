@@ -23,6 +23,7 @@ export interface Settings {
   readonly zoom: number;
   readonly pageSize: PageSize;
   readonly frontMatter: FrontMatterDisplay;
+  readonly syncScroll: boolean;
 }
 
 export type SettingsKey = keyof Settings;
@@ -174,6 +175,12 @@ const DESCRIPTORS: Descriptors = {
     section: "appearance",
     title: "Metadatos del documento",
     note: "La cabecera YAML al inicio del documento, en la vista previa y al exportar.",
+  },
+  syncScroll: {
+    default: true,
+    section: "editor",
+    title: "Sincronizar desplazamiento",
+    note: "En la vista dividida, la vista previa sigue al editor y el editor a la vista previa.",
   },
 };
 

@@ -2,7 +2,7 @@
 // editing area, status bar). Each piece lives in its own module; this file
 // only wires them together.
 import { Plus } from "lucide-react";
-import { useCallback, useRef, useState } from "react";
+import { lazy, Suspense, useCallback, useRef, useState } from "react";
 import type { Document, SplitLayout } from "../documents/store";
 import { documentStore, setViewState, updateContents, useDocuments } from "../documents/documentStore";
 import { requestEditorFocus } from "../editor/focusRequest";
@@ -40,7 +40,11 @@ import {
 } from "../workspace";
 import { ExplorerColumn, explorerActivePath } from "../explorer";
 import { useLaunchedFiles } from "../launch/useLaunchedFiles";
+import type { HeadingPlace } from "../editing/viewHandles";
 import "./App.css";
+
+// The outline reads the document with the renderer: loaded when first shown.
+const OutlinePanel = lazy(() => import("../outline/OutlinePanel").then((m) => ({ default: m.OutlinePanel })));
 
 const onContents = (id: string, text: string) => updateContents(id, text);
 const onViewState = (id: string, fields: ViewStateReport | { splitLayout: SplitLayout }) => setViewState(id, fields);
@@ -55,6 +59,7 @@ export function App() {
   useLaunchedFiles(workspace.openPath);
   const drafts = useDraftSession(workspace.setStatus);
   const [explorerShown, setExplorerShown] = useState(true);
+  const [outlineShown, setOutlineShown] = useState(false);
   const [preferencesOpen, setPreferencesOpen] = useState(false);
   const [handles] = useState(createViewHandleRegistry);
   const { dispatch, focusedDoc, focusedGroupId } = groups;
@@ -64,6 +69,12 @@ export function App() {
   const sections = useTabSections(groups.groups, docs);
 
   const toggleExplorer = useCallback(() => setExplorerShown((shown) => !shown), []);
+  const toggleOutline = useCallback(() => setOutlineShown((shown) => !shown), []);
+  const hideOutline = useCallback(() => setOutlineShown(false), []);
+  const revealHeading = useCallback(
+    (place: HeadingPlace) => handles.get(groups.focusedGroup.id)?.revealHeading(place),
+    [handles, groups.focusedGroup.id],
+  );
   const openPreferences = useCallback(() => setPreferencesOpen(true), []);
   const onSelectTab = useCallback(
     (groupId: string, docId: string) => {
@@ -141,6 +152,7 @@ export function App() {
     toggleTheme,
     setPreferencesOpen,
     setExplorerShown,
+    setOutlineShown,
   });
   useCommandRouting(() => handlers.current!);
   const runCommand = useCallback((id: CommandId) => runAction(id, handlers.current!), []);
@@ -172,11 +184,18 @@ export function App() {
   );
 
   return (
-    <div className="app" data-explorer={explorerShown ? "shown" : "hidden"} data-preferences={preferencesOpen || undefined}>
+    <div
+      className="app"
+      data-explorer={explorerShown ? "shown" : "hidden"}
+      data-outline={outlineShown ? "shown" : undefined}
+      data-preferences={preferencesOpen || undefined}
+    >
       <Rail
         theme={theme}
         explorerShown={explorerShown}
         onToggleExplorer={toggleExplorer}
+        outlineShown={outlineShown}
+        onToggleOutline={toggleOutline}
         onNewDoc={handleNewDoc}
         onToggleTheme={toggleTheme}
         onOpenPreferences={openPreferences}
@@ -250,6 +269,17 @@ export function App() {
           zoom={settings.zoom}
         />
       </main>
+      {outlineShown && (
+        <Suspense fallback={<aside className="outline" aria-label="Esquema" />}>
+          <OutlinePanel
+            doc={focusedDoc}
+            groupId={focusedGroupId}
+            frontMatter={frontMatter}
+            onReveal={revealHeading}
+            onClose={hideOutline}
+          />
+        </Suspense>
+      )}
       {/* Outside the grid's flow: the command palette, the close confirmation and the preferences dialog. */}
       <CloseConfirmDialog
         pendingClose={workspace.pendingClose}

@@ -1,6 +1,6 @@
 // The application rail: the mark and the window-wide buttons.
 
-import { Moon, PanelLeft, Plus, Search, Settings, Sun } from "lucide-react";
+import { ListTree, Moon, PanelLeft, Plus, Search, Settings, Sun } from "lucide-react";
 import { memo } from "react";
 import { commandById, shortcutOf } from "../commands/commands";
 import { isApplePlatform } from "../commands/shortcutLabel";
@@ -11,6 +11,8 @@ export interface RailProps {
   theme: ResolvedTheme;
   explorerShown: boolean;
   onToggleExplorer: () => void;
+  outlineShown: boolean;
+  onToggleOutline: () => void;
   onNewDoc: () => void;
   onToggleTheme: () => void;
   onOpenPreferences: () => void;
@@ -36,6 +38,8 @@ export const Rail = memo(function Rail({
   theme,
   explorerShown,
   onToggleExplorer,
+  outlineShown,
+  onToggleOutline,
   onNewDoc,
   onToggleTheme,
   onOpenPreferences,
@@ -58,6 +62,15 @@ export const Rail = memo(function Rail({
         onClick={onToggleExplorer}
       >
         <PanelLeft size={17} aria-hidden="true" />
+      </button>
+      <button
+        type="button"
+        className="rail__button"
+        title={`Mostrar / ocultar el esquema (${shortcutOf("outline")})`}
+        aria-pressed={outlineShown}
+        onClick={onToggleOutline}
+      >
+        <ListTree size={17} aria-hidden="true" />
       </button>
       <button
         type="button"

@@ -1,0 +1,137 @@
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { writeFileSync } from "node:fs";
+import path from "node:path";
+import { startPlumeta } from "./lib/plumeta.mjs";
+import { pasteIntoEditor, pressChords } from "./lib/ui.mjs";
+import { waitFor } from "./lib/webdriver.mjs";
+
+// Forty sections, long enough that both panes scroll well past a screen.
+const SECTIONS = 40;
+const DOC =
+  "# Manual\n\nIntroducción.\n\n" +
+  Array.from(
+    { length: SECTIONS },
+    (_, n) =>
+      `## Sección ${n}\n\n` +
+      Array.from({ length: 4 }, (__, p) => `Párrafo ${p} de la sección ${n}, con texto de relleno para ocupar una línea.`).join("\n\n") +
+      (n % 10 === 3 ? "\n\n### Detalle\n\n- uno\n- dos\n" : "") +
+      "\n\n",
+  ).join("");
+
+/** Source line (from 0) of the first line holding `text`. */
+const lineOf = (text) => DOC.split("\n").findIndex((line) => line === text);
+
+// The editor's view, its top line (from 0) and cursor line, and the preview's scroll.
+const PANES = `
+  const view = document.querySelector(".cm-content")?.cmTile?.root?.view;
+  const scroller = document.querySelector(".preview-pane__scroll");
+  if (!view || !scroller) return null;
+  const height = view.scrollDOM.getBoundingClientRect().top - view.documentTop;
+  const top = height <= 0 ? 0 : view.state.doc.lineAt(view.lineBlockAtHeight(height).from).number - 1;
+  const cursor = view.state.doc.lineAt(view.state.selection.main.head).number - 1;
+  // The preview heading nearest below the top of its pane.
+  const paneTop = scroller.getBoundingClientRect().top;
+  const heading = Array.from(scroller.querySelectorAll("h1, h2, h3"))
+    .find((h) => h.getBoundingClientRect().bottom > paneTop + 2);
+  return { top, cursor, editorScroll: view.scrollDOM.scrollTop, previewScroll: scroller.scrollTop,
+    previewHeading: heading ? heading.textContent : null,
+    previewHeadingAt: heading ? heading.getBoundingClientRect().top - paneTop : null };`;
+
+describe("outline and scroll sync", () => {
+  let app;
+  const panes = () => app.session.execute(PANES);
+  before(async () => {
+    app = await startPlumeta();
+    await waitFor(() => app.session.execute(`const add = document.querySelector(".tab-row__new");
+      if (add) add.click();
+      return !!add;`), { what: "the new-document button" });
+    await waitFor(
+      () => app.session.execute(`return !!document.querySelector(".cm-content") && !!document.querySelector("article.plumeta-readable")`),
+      { what: "the editor and the preview", timeoutMs: 20000 },
+    );
+    await pasteIntoEditor(app.session, DOC);
+    await waitFor(
+      () => app.session.execute(`return (document.querySelector("article.plumeta-readable")?.textContent ?? "").includes("Sección ${SECTIONS - 1}")`),
+      { what: "the pasted document in the preview", timeoutMs: 30000 },
+    );
+  });
+  after(() => app?.stop());
+
+  it("lists the headings as a tree from its shortcut, and a click moves the editor and the preview", async () => {
+    await pressChords(app.session, ["\uE009", "\uE008", "t"]);
+    const rows = await waitFor(
+      () => app.session.execute(`const rows = Array.from(document.querySelectorAll(".outline [role=treeitem]"));
+        return rows.length > 0 ? rows.map((r) => [r.getAttribute("aria-level"), r.textContent]) : null;`),
+      { what: "the outline's rows", timeoutMs: 20000 },
+    );
+    const expected = [["1", "H1Manual"]];
+    for (let n = 0; n < SECTIONS; n++) {
+      expected.push(["2", `H2Sección ${n}`]);
+      if (n % 10 === 3) expected.push(["3", "H3Detalle"]);
+    }
+    assert.deepEqual(rows, expected);
+
+    const target = "## Sección 27";
+    await app.session.execute(`Array.from(document.querySelectorAll(".outline [role=treeitem]"))
+      .find((r) => r.textContent === "H2Sección 27").click();`);
+    const at = await waitFor(async () => {
+      const p = await panes();
+      return p && p.cursor === lineOf(target) && Math.abs(p.top - lineOf(target)) <= 1 && p.previewHeading === "Sección 27" ? p : null;
+    }, { what: "the editor and the preview at the heading", timeoutMs: 10000 });
+    assert.ok(Math.abs(at.previewHeadingAt) < 40, `the heading stands ${at.previewHeadingAt}px from the preview's top`);
+    // The heading clicked is the one marked as current.
+    await waitFor(() => app.session.execute(
+      `return document.querySelector(".outline [aria-current=location]")?.textContent === "H2Sección 27"`),
+    { what: "the clicked heading marked as current" });
+  });
+
+  it("scrolls the preview with the editor, and the editor with the preview", async () => {
+    // The user scrolls the editor to a section.
+    const editorTarget = lineOf("## Sección 12");
+    await app.session.execute(`const [line] = arguments;
+      const view = document.querySelector(".cm-content").cmTile.root.view;
+      view.scrollDOM.dispatchEvent(new WheelEvent("wheel", { bubbles: true }));
+      const block = view.lineBlockAt(view.state.doc.line(line + 1).from);
+      view.scrollDOM.scrollTop = block.top + (view.documentTop - view.scrollDOM.getBoundingClientRect().top + view.scrollDOM.scrollTop);`,
+    [editorTarget]);
+    const followed = await waitFor(async () => {
+      const p = await panes();
+      // The editor's offset is whole pixels: its top may still show the line above.
+      return p && Math.abs(p.top - editorTarget) <= 1 && p.previewHeading === "Sección 12" && Math.abs(p.previewHeadingAt) < 20 ? p : null;
+    }, { what: "the preview beside the editor's section 12", timeoutMs: 10000 });
+    assert.ok(followed.previewScroll > 0);
+    // The outline follows the reader.
+    await waitFor(() => app.session.execute(
+      `return document.querySelector(".outline [aria-current=location]")?.textContent === "H2Sección 12"`),
+    { what: "section 12 marked as current" });
+
+    // The user scrolls the preview to another section.
+    await app.session.execute(`const scroller = document.querySelector(".preview-pane__scroll");
+      scroller.dispatchEvent(new WheelEvent("wheel", { bubbles: true }));
+      const heading = Array.from(scroller.querySelectorAll("h2")).find((h) => h.textContent === "Sección 33");
+      scroller.scrollTop += heading.getBoundingClientRect().top - scroller.getBoundingClientRect().top;`);
+    const back = await waitFor(async () => {
+      const p = await panes();
+      return p && p.previewHeading === "Sección 33" && Math.abs(p.top - lineOf("## Sección 33")) <= 1 ? p : null;
+    }, { what: "the editor beside the preview's section 33", timeoutMs: 10000 });
+    // Settled: neither pane moves on by itself (no loop between them).
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    const still = await panes();
+    assert.equal(still.editorScroll, back.editorScroll);
+    assert.equal(still.previewScroll, back.previewScroll);
+  });
+
+  it("shows the outline in both themes", async () => {
+    const shots = process.env.PLUMETA_SHOTS;
+    if (!shots) return;
+    for (const theme of ["dark", "light"]) {
+      await app.session.execute(`const [theme] = arguments;
+        if (document.documentElement.classList.contains("dark") !== (theme === "dark"))
+          document.querySelector(".rail__button[title^='Tema']").click();`, [theme]);
+      await waitFor(() => app.session.execute(`const [theme] = arguments;
+        return document.documentElement.classList.contains("dark") === (theme === "dark");`, [theme]));
+      writeFileSync(path.join(shots, `outline-${theme}.png`), await app.session.screenshot());
+    }
+  });
+});
