@@ -1,4 +1,4 @@
-import { useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
+import { useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 import { renderDiagrams } from "./diagrams";
 import { DIAGRAM_SELECTOR, diagramDone } from "./diagramState";
 import { highlightRenderResult, type ResolvedTheme } from "./highlight";
@@ -9,6 +9,9 @@ import { ShownPreviewContext } from "./shownPreview";
 import type { FrontMatterDisplay } from "./extensions";
 import { followFragmentLink } from "./extensions/headingAnchors";
 import { ShownExtras } from "./extensions/shown";
+import { scrollParent } from "./farRuns";
+import { NearWatch } from "./nearness";
+import { SliceJob, viewportOrder } from "./slices";
 import "./readable.css";
 import "./extensions/extensions.css";
 
@@ -29,6 +32,17 @@ interface Highlights {
   byStatic: ReadonlyMap<string, string>;
 }
 
+// When a document first shows, the blocks up to about this much HTML are
+// inserted at once, enough for the first screen; the rest follows in slices of
+// about `SLICE_CHARS` each, from the top down.
+const FIRST_CHARS = 48 * 1024;
+const SLICE_CHARS = 16 * 1024;
+// Code blocks highlighted per pass; the next pass follows after a frame.
+const HIGHLIGHT_BATCH = 8;
+// Up to this many new blocks, whether they are near is asked of the layout at
+// once (an edit), rather than told later by the observer (an open, a paste).
+const MEASURED_AT_ONCE = 8;
+
 /** Adds the diagram figures among or inside `nodes` to `into`. */
 function collectFigures(nodes: readonly ChildNode[], into: Set<Element>): void {
   for (const node of nodes) {
@@ -37,6 +51,34 @@ function collectFigures(nodes: readonly ChildNode[], into: Set<Element>): void {
     if (element.matches(DIAGRAM_SELECTOR)) into.add(element);
     for (const figure of element.querySelectorAll(DIAGRAM_SELECTOR)) into.add(figure);
   }
+}
+
+// Every live preview's way to show its whole document at once.
+const livePreviews = new Set<() => void>();
+
+/**
+ * Makes every live preview show its whole document now: the blocks still to
+ * be inserted are inserted, and every code block and diagram counts as near,
+ * so highlighting and drawing go on for all of them. For whatever reads the
+ * preview's page as a whole (searching it).
+ */
+export function completePreviews(): void {
+  for (const complete of livePreviews) complete();
+}
+
+/**
+ * Whether an element is in sight or within one screen of it, asked of the
+ * layout now; null when the article is not in a scrolling pane.
+ */
+function nearNow(article: HTMLElement): ((element: Element) => boolean) | null {
+  if (typeof IntersectionObserver === "undefined") return null;
+  const pane = scrollParent(article);
+  if (pane === null) return null;
+  const box = pane.getBoundingClientRect();
+  return (element) => {
+    const rect = element.getBoundingClientRect();
+    return rect.bottom >= box.top - box.height && rect.top <= box.bottom + box.height;
+  };
 }
 
 /**
@@ -57,18 +99,32 @@ export function MarkdownPreview({
   const renderer = useSharedRenderer(docId, frontMatter);
   const rendering = useMemo(() => renderer.update(markdown), [renderer, markdown]);
   const [highlights, setHighlights] = useState<Highlights | null>(null);
+  // Bumped when code blocks or diagrams come near the visible part of the pane.
+  const [nearCount, setNearCount] = useState(0);
+  const bumpNear = useCallback(() => setNearCount((count) => count + 1), []);
 
   // What each block shows: its highlighted form when one is ready for this
-  // theme, otherwise its plain rendering.
-  const shownHtml = useMemo(() => {
+  // theme, otherwise its plain rendering. Code blocks are known by their
+  // static HTML whichever form they show.
+  const { shownHtml, keyOf } = useMemo(() => {
     const ready = highlights !== null && highlights.theme === theme ? highlights.byStatic : null;
-    return rendering.blocks.map((block) =>
-      ready !== null && block.fences.length > 0 ? (ready.get(block.html) ?? block.html) : block.html,
-    );
+    const keys = new Map<string, string>();
+    const shown = rendering.blocks.map((block) => {
+      if (block.fences.length === 0) return block.html;
+      const html = ready?.get(block.html) ?? block.html;
+      keys.set(html, block.html);
+      return html;
+    });
+    return { shownHtml: shown, keyOf: keys };
   }, [rendering, highlights, theme]);
 
   const blocksRef = useRef<ArticleBlocks | null>(null);
   const extrasRef = useRef(new ShownExtras());
+  const nearWatchRef = useRef<NearWatch | null>(null);
+  // Code blocks (by static HTML) and diagram figures that came near; only
+  // those are highlighted and drawn.
+  const nearCodeRef = useRef(new Set<string>());
+  const nearFiguresRef = useRef(new Set<Element>());
   // Diagram figures that may still need drawing: those inserted since the
   // last run, and those a run left unfinished.
   const waitingFiguresRef = useRef(new Set<Element>());
@@ -76,26 +132,123 @@ export function MarkdownPreview({
   // Before the report below, so that a new listener hears of this preview
   // after the old one has heard it go.
   useLayoutEffect(() => (reportShown === null ? undefined : () => reportShown(null)), [reportShown]);
+  // How many blocks, from the top, the article shows while a big document is
+  // still being inserted; Infinity once it shows them all.
+  const limitRef = useRef(Infinity);
+  const insertingRef = useRef<SliceJob | null>(null);
+
+  /** Shows the first `count` blocks of `shown` and watches what they bring. */
+  const showBlocks = (shown: readonly string[], keys: ReadonlyMap<string, string>, count: number) => {
+    const article = articleRef.current!;
+    const blocks = (blocksRef.current ??= new ArticleBlocks(article));
+    const watch = (nearWatchRef.current ??= new NearWatch(article));
+    const inserted = blocks.show(count >= shown.length ? shown : shown.slice(0, count));
+    const added = blocks.lastAdded;
+    const nearCode = nearCodeRef.current;
+    const nearFigures = nearFiguresRef.current;
+    const isNear = added.length <= MEASURED_AT_ONCE ? nearNow(article) : null;
+    const figures = new Set<Element>();
+    collectFigures(inserted, figures);
+    for (const figure of figures) {
+      waitingFiguresRef.current.add(figure);
+      if (isNear?.(figure) || watch.watch(figure, () => (nearFigures.add(figure), bumpNear()))) nearFigures.add(figure);
+    }
+    for (const block of added) {
+      const key = keys.get(block.html);
+      if (key === undefined || nearCode.has(key)) continue;
+      for (const node of block.nodes) {
+        if (node.nodeType !== Node.ELEMENT_NODE) continue;
+        const element = node as Element;
+        if (isNear?.(element) || watch.watch(element, () => (nearCode.add(key), bumpNear()))) nearCode.add(key);
+      }
+    }
+    if (added.length > 0) watch.sweep();
+    extrasRef.current.update(article, rendering.blocks);
+    // While a big document is still going in, the blocks past the inserted
+    // ones have no element yet.
+    reportShown?.({ rendering, article, blockElement: (index) => blocks.elementOf(index) });
+  };
+
   useLayoutEffect(() => {
     const article = articleRef.current;
     if (!article) return;
-    const blocks = (blocksRef.current ??= new ArticleBlocks(article));
-    collectFigures(blocks.show(shownHtml), waitingFiguresRef.current);
-    extrasRef.current.update(article, rendering.blocks);
-    reportShown?.({ rendering, article, blockElement: (index) => blocks.elementOf(index) });
+    // A document showing for the first time (an open, a paste into an empty
+    // one) shows its first screen now and the rest in slices.
+    if ((blocksRef.current?.length ?? 0) === 0) {
+      let count = 0;
+      for (let chars = 0; count < shownHtml.length && chars < FIRST_CHARS; count++) chars += shownHtml[count]!.length;
+      limitRef.current = count >= shownHtml.length ? Infinity : count;
+    }
+    showBlocks(shownHtml, keyOf, limitRef.current);
     // `shownHtml` changes with every new rendering.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [shownHtml, reportShown]);
-  useEffect(() => () => blocksRef.current?.disconnect(), []);
+
+  // The rest of a big document, in slices between frames; a new text or
+  // theme starts again from where the article stands.
+  useEffect(() => {
+    if (limitRef.current >= shownHtml.length) {
+      limitRef.current = Infinity;
+      return;
+    }
+    const tasks: (() => void)[] = [];
+    for (let at = limitRef.current; at < shownHtml.length; ) {
+      let end = at;
+      for (let chars = 0; end < shownHtml.length && chars < SLICE_CHARS; end++) chars += shownHtml[end]!.length;
+      const count = end >= shownHtml.length ? Infinity : end;
+      tasks.push(() => {
+        limitRef.current = count;
+        showBlocks(shownHtml, keyOf, count);
+      });
+      at = end;
+    }
+    const job = new SliceJob(tasks);
+    insertingRef.current = job;
+    return () => job.cancel();
+  }, [shownHtml]);
+
+  useEffect(() => {
+    const complete = () => {
+      insertingRef.current?.finish();
+      nearWatchRef.current?.all();
+    };
+    livePreviews.add(complete);
+    return () => void livePreviews.delete(complete);
+  }, []);
+  useEffect(
+    () => () => {
+      blocksRef.current?.disconnect();
+      nearWatchRef.current?.disconnect();
+    },
+    [],
+  );
   // Another font size or face may make a box overflow.
   useEffect(() => blocksRef.current?.recheckFarRuns(), [fontSize, className]);
 
   useEffect(() => {
     const ready = highlights !== null && highlights.theme === theme ? highlights.byStatic : null;
-    const pending: RenderedBlock[] = rendering.blocks.filter(
-      (block) => block.fences.length > 0 && !(ready?.has(block.html) ?? false),
-    );
+    const near = nearCodeRef.current;
+    const blocks = rendering.blocks;
+    const needs = (block: RenderedBlock) =>
+      block.fences.length > 0 && near.has(block.html) && !(ready?.has(block.html) ?? false);
+    let pending: RenderedBlock[] = blocks.filter(needs);
+    // Edits leave keys of blocks that are gone.
+    if (near.size > 2 * pending.length + 64) {
+      const current = new Set(blocks.map((block) => block.html));
+      for (const key of near) if (!current.has(key)) near.delete(key);
+    }
     if (pending.length === 0) return;
+    if (pending.length > HIGHLIGHT_BATCH) {
+      // The blocks in sight first, then outwards from them.
+      const pane = articleRef.current ? scrollParent(articleRef.current) : null;
+      const box = pane?.getBoundingClientRect();
+      const [first, last] = box && blocksRef.current ? blocksRef.current.inSight(box.top, box.bottom) : [0, -1];
+      pending = [];
+      for (const index of viewportOrder(blocks.length, first, last)) {
+        if (needs(blocks[index]!)) pending.push(blocks[index]!);
+        if (pending.length === HIGHLIGHT_BATCH) break;
+      }
+    }
     let current = true;
     Promise.all(
       pending.map((block) =>
@@ -125,34 +278,45 @@ export function MarkdownPreview({
     return () => {
       current = false;
     };
-  }, [rendering, highlights, theme]);
+  }, [rendering, highlights, theme, nearCount]);
 
   // Only new figures and unfinished ones are looked at after an edit, so a
   // keystroke in a long document does not search the whole article; a new
-  // theme redraws every figure.
+  // theme redraws every figure. Figures are drawn once they come near; those
+  // a run is drawing are left to it when more come near.
   const figureThemeRef = useRef<ResolvedTheme | null>(null);
+  const diagramRunRef = useRef<{ signal: AbortSignal; drawing: Set<Element> } | null>(null);
+  useEffect(() => {
+    const run = new AbortController();
+    diagramRunRef.current = { signal: run.signal, drawing: new Set() };
+    return () => run.abort();
+  }, [shownHtml, theme]);
   useEffect(() => {
     const article = articleRef.current;
-    if (!article) return;
+    const run = diagramRunRef.current;
+    if (!article || !run) return;
     const waiting = waitingFiguresRef.current;
+    const near = nearFiguresRef.current;
     if (figureThemeRef.current !== theme) {
       figureThemeRef.current = theme;
       for (const figure of article.querySelectorAll(DIAGRAM_SELECTOR)) waiting.add(figure);
     }
+    for (const figure of near) if (!figure.isConnected) near.delete(figure);
+    const figures: Element[] = [];
     for (const figure of waiting) {
       if (!figure.isConnected || diagramDone(figure, theme)) waiting.delete(figure);
+      else if (near.has(figure) && !run.drawing.has(figure)) figures.push(figure);
     }
-    const run = new AbortController();
-    const figures = [...waiting];
+    for (const figure of figures) run.drawing.add(figure);
     renderDiagrams(article, { theme, signal: run.signal, figures }).then(
       // A drawing, or a failed one's source, may not fit its box.
       () => {
+        for (const figure of figures) run.drawing.delete(figure);
         if (!run.signal.aborted && figures.length > 0) blocksRef.current?.recheckFarRuns(figures);
       },
       () => undefined,
     );
-    return () => run.abort();
-  }, [shownHtml, theme]);
+  }, [shownHtml, theme, nearCount]);
 
   const style: CSSProperties | undefined = fontSize !== undefined ? { fontSize: `${fontSize}px` } : undefined;
   return (

@@ -73,6 +73,8 @@ const MAX_SPLICE = 1024;
 
 export class ArticleBlocks {
   private shown: ShownBlock[] = [];
+  /** The blocks the last `show` inserted, with their nodes. */
+  lastAdded: readonly { readonly html: string; readonly nodes: readonly ChildNode[] }[] = [];
   private inRuns = false;
   private readonly runSize: number;
   private readonly runsFrom: number;
@@ -103,6 +105,7 @@ export class ArticleBlocks {
     while (tail < max - head && shown[shown.length - 1 - tail]!.html === next[next.length - 1 - tail]) tail++;
     const removed = shown.slice(head, shown.length - tail);
     const added = next.slice(head, next.length - tail);
+    this.lastAdded = [];
     if (removed.length === 0 && added.length === 0) return [];
 
     const emptied = new Set<HTMLElement>();
@@ -119,6 +122,7 @@ export class ArticleBlocks {
     }
 
     const fresh = added.length > 0 ? parseBlocks(this.article.ownerDocument, added) : [];
+    this.lastAdded = fresh;
     const inserted = fresh.flatMap((block) => block.nodes);
     const fragment = this.article.ownerDocument.createDocumentFragment();
     // One by one: a long document has more nodes than a call takes arguments.
@@ -153,6 +157,38 @@ export class ArticleBlocks {
       if (node.nodeType === Node.ELEMENT_NODE) return node as Element;
     }
     return null;
+  }
+
+  /** How many blocks the article shows. */
+  get length(): number {
+    return this.shown.length;
+  }
+
+  /**
+   * The first and last shown blocks that reach into [top, bottom) (client
+   * coordinates); [0, -1] when none does.
+   */
+  inSight(top: number, bottom: number): [number, number] {
+    const shown = this.shown;
+    const edge = (i: number, which: "top" | "bottom"): number | null =>
+      this.elementOf(i)?.getBoundingClientRect()[which] ?? null;
+    // Blocks with elements only; a block of bare text is passed over.
+    const firstEnding = (limit: number, which: "top" | "bottom"): number => {
+      let lo = 0;
+      let hi = shown.length;
+      while (lo < hi) {
+        const mid = (lo + hi) >> 1;
+        let at = mid;
+        let value = edge(at, which);
+        while (value === null && at + 1 < hi) value = edge(++at, which);
+        if (value === null || value > limit) hi = mid;
+        else lo = at + 1;
+      }
+      return lo;
+    };
+    const first = firstEnding(top, "bottom");
+    const last = firstEnding(bottom, "top") - 1;
+    return last < first ? [0, -1] : [first, last];
   }
 
   /**

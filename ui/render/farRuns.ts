@@ -26,7 +26,7 @@ function hasOverflow(run: Element): boolean {
 }
 
 /** The nearest ancestor of `element` that scrolls vertically, if any. */
-function scrollParent(element: Element): Element | null {
+export function scrollParent(element: Element): Element | null {
   for (let el = element.parentElement; el !== null; el = el.parentElement) {
     const overflow = getComputedStyle(el).overflowY;
     if (overflow === "auto" || overflow === "scroll") return el;

@@ -22,5 +22,5 @@ export {
   type ResolvedTheme,
 } from "./highlight";
 export { loadDiagramLibrary, renderDiagram, renderDiagrams } from "./diagrams";
-export { MarkdownPreview, type MarkdownPreviewProps } from "./MarkdownPreview";
+export { completePreviews, MarkdownPreview, type MarkdownPreviewProps } from "./MarkdownPreview";
 export { DocumentErrorBoundary, type DocumentErrorBoundaryProps } from "./DocumentErrorBoundary";
