@@ -125,22 +125,25 @@ async function sample(mode, round) {
     await s.execute(`document.querySelector(".cm-content").focus(); window.__bench.armed = true;`);
     await s.request("POST", "/actions", { actions: [{ type: "key", id: "kb", actions: [{ type: "keyDown", value: "x" }, { type: "keyUp", value: "x" }] }] });
     const keyFrame = await waitFor(() => s.execute(`return window.__bench.samples[0];`), { what: "the frame", timeoutMs: 600_000 });
-    // Idle: two half-seconds in a row with almost no CPU time.
+    // Idle: two seconds in a row under a tenth of a core (a blinking cursor
+    // still repaints now and then).
     let quiet = 0;
     let last = cpuTicks(descendants(pid));
     let idleAt = Date.now();
-    for (let waited = 0; quiet < 2 && waited < 600_000; waited += 500) {
-      await sleep(500);
+    let busyTicks = last;
+    for (let waited = 0; quiet < 2 && waited < 600_000; waited += 1000) {
+      await sleep(1000);
       const now = cpuTicks(descendants(pid));
-      if (now - last <= 2) quiet++;
+      if (now - last <= TICKS / 10) quiet++;
       else {
         quiet = 0;
         idleAt = Date.now();
+        busyTicks = now;
       }
       last = now;
     }
     const pids = descendants(pid);
-    return { firstScreen, keyFrame, busy: cpuTicks(pids) / TICKS, idleAt: idleAt - started, pss: pssMiB(pids) };
+    return { firstScreen, keyFrame, busy: busyTicks / TICKS, idleAt: idleAt - started, pss: pssMiB(pids) };
   } finally {
     await app.stop();
   }
