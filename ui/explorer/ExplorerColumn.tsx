@@ -5,6 +5,7 @@ import { FolderOpen, Plus } from "lucide-react";
 import { shortcutOf } from "../commands/commands";
 import { rootLabel } from "../documents/paths";
 import type { RecentFile, TreeNode } from "../host";
+import type { EntryOps } from "../workspace/entries";
 import { useResolvedTheme } from "../settings/theme";
 import { ExplorerTree } from "./ExplorerTree";
 import { RecentsList } from "./RecentsList";
@@ -25,6 +26,8 @@ export interface ExplorerColumnProps {
   openPath: (path: string) => void;
   /** Opens a file chosen in the tree; "keyboard" when chosen with Enter. Defaults to `openPath`. */
   openFromTree?: (path: string, how?: "keyboard") => void;
+  /** The tree's file operations (context menu, names typed in place, drag and drop). */
+  entryOps?: EntryOps;
 }
 
 export function ExplorerColumn({
@@ -36,6 +39,7 @@ export function ExplorerColumn({
   handleNewDoc,
   openPath,
   openFromTree = openPath,
+  entryOps,
 }: ExplorerColumnProps) {
   const theme = useResolvedTheme();
   return (
@@ -68,7 +72,7 @@ export function ExplorerColumn({
       </button>
       <div className="explorer__scroll">
         {root ? (
-          <ExplorerTree tree={tree} activePath={activePath} onOpenFile={openFromTree} />
+          <ExplorerTree tree={tree} activePath={activePath} onOpenFile={openFromTree} root={root} ops={entryOps} />
         ) : (
           <p className="explorer__message">Elige una carpeta raíz para explorar tus Markdown.</p>
         )}

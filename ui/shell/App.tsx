@@ -32,7 +32,10 @@ import { useEditorConfig, useFocusedDocInfo, useLatest, useTabSections } from ".
 import {
   CloseConfirmDialog,
   EncodingDialog,
+  getEntryOps,
   ReplaceConfirmDialog,
+  TrashConfirmDialog,
+  useTreeFollowsDisk,
   saveFolderFor,
   useWindowClose,
   useWorkspace,
@@ -56,6 +59,7 @@ export function App() {
   const groups = useEditorGroups();
   const workspace = useWorkspace();
   const windowClose = useWindowClose();
+  useTreeFollowsDisk();
   useLaunchedFiles(workspace.openPath);
   const drafts = useDraftSession(workspace.setStatus);
   const [explorerShown, setExplorerShown] = useState(true);
@@ -210,6 +214,7 @@ export function App() {
           handleNewDoc={handleNewDoc}
           openPath={workspace.openPath}
           openFromTree={openFromTree}
+          entryOps={getEntryOps()}
         />
       )}
       <main className="main-column">
@@ -292,6 +297,7 @@ export function App() {
         onConfirm={workspace.handleConfirmReplace}
         onCancel={workspace.handleCancelReplace}
       />
+      <TrashConfirmDialog />
       <WindowCloseDialog
         pending={windowClose.pendingWindowClose}
         onConfirm={windowClose.confirmWindowClose}

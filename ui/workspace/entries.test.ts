@@ -87,10 +87,11 @@ describe("an open document follows its file", () => {
       status: "Sin cambios: /w/nota.md",
     },
   ])("$label: same document, same text and tab, new path in tabs and recents", async ({ run, after, status }) => {
+    const to = status.startsWith("Sin cambios") ? "/w/nota.md" : status.split(" → ")[1];
     const t = await setUp({ "/w/nota.md": "texto sin guardar", "/w/docs/a.md": "" });
     const ids = t.documents.snapshot().docs.map((d) => d.id);
     const tabs = t.tabs();
-    expect(await run(t.ops)).toBe(true);
+    expect(await run(t.ops)).toBe(to);
     expect(t.docs()).toEqual([
       { path: after[0], contents: "texto sin guardar", dirty: true },
       { path: after[1], contents: "# /w/docs/a.md", dirty: false },
@@ -114,7 +115,7 @@ describe("an open document follows its file", () => {
       const docs = t.docs();
       const tree = t.workspace.getState().tree;
       const recents = t.workspace.getState().recents;
-      expect(await c.run(t.ops)).toBe(false);
+      expect(await c.run(t.ops)).toBeNull();
       expect(t.docs()).toEqual(docs);
       expect(t.workspace.getState().tree).toBe(tree);
       expect(t.workspace.getState().recents).toBe(recents);
@@ -195,7 +196,7 @@ describe("creating", () => {
     { typed: "lista.txt", created: "/w/docs/lista.txt" },
   ])("a new file named '$typed' is $created, listed and opened in the focused group", async ({ typed, created }) => {
     const t = await setUp();
-    expect(await t.ops.createFile("/w/docs", typed)).toBe(true);
+    expect(await t.ops.createFile("/w/docs", typed)).toBe(created);
     expect(t.docs()).toEqual([{ path: created, contents: "", dirty: false }]);
     expect(t.tabs()[0]).toHaveLength(1);
     expect(t.workspace.getState().status).toBe(`Creado: ${created}`);
@@ -206,16 +207,16 @@ describe("creating", () => {
 
   it("an empty name or a name taken is refused and nothing opens", async () => {
     const t = await setUp();
-    expect(await t.ops.createFile("/w", "")).toBe(false);
+    expect(await t.ops.createFile("/w", "")).toBeNull();
     expect(t.workspace.getState().status).toBe("Error al crear: no se pudo crear /w: el nombre está vacío");
-    expect(await t.ops.createFolder("/w", "docs")).toBe(false);
+    expect(await t.ops.createFolder("/w", "docs")).toBeNull();
     expect(t.workspace.getState().status).toBe("Error al crear: no se pudo crear /w/docs: ya hay un archivo o una carpeta con ese nombre");
     expect(t.docs()).toEqual([]);
   });
 
   it("a new folder shows in the tree, empty", async () => {
     const t = await setUp();
-    expect(await t.ops.createFolder("/w/vacia", "nueva")).toBe(true);
+    expect(await t.ops.createFolder("/w/vacia", "nueva")).toBe("/w/vacia/nueva");
     expect(names(t.workspace.getState().tree)).toContainEqual({ vacia: [{ nueva: [] }] });
   });
 });

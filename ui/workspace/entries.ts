@@ -37,12 +37,12 @@ export interface EntriesDeps {
   askTrash(name: string): Promise<boolean>;
 }
 
-/** Each operation that takes a typed name answers true once it is done (the name entry then closes). */
+/** Operations that make or move an entry answer its path once done (the name entry then closes), else null. */
 export interface EntryOps {
-  createFile(folder: string, name: string): Promise<boolean>;
-  createFolder(folder: string, name: string): Promise<boolean>;
-  rename(path: string, name: string): Promise<boolean>;
-  move(path: string, folder: string): Promise<boolean>;
+  createFile(folder: string, name: string): Promise<string | null>;
+  createFolder(folder: string, name: string): Promise<string | null>;
+  rename(path: string, name: string): Promise<string | null>;
+  move(path: string, folder: string): Promise<string | null>;
   duplicate(path: string): Promise<void>;
   trash(path: string): Promise<void>;
   reveal(path: string): Promise<void>;
@@ -92,16 +92,15 @@ export function createEntryOps(deps: EntriesDeps): EntryOps {
     await workspace.refreshFolders(root, folders);
   }
 
-  /** Runs one operation; a failure shows "{prefix}: {host's message}" and answers false. */
-  async function attempt(prefix: string, work: (root: string) => Promise<void>): Promise<boolean> {
+  /** Runs one operation; a failure shows "{prefix}: {host's message}" and answers null. */
+  async function attempt(prefix: string, work: (root: string) => Promise<string>): Promise<string | null> {
     const root = rootOrNull();
-    if (root === null) return false;
+    if (root === null) return null;
     try {
-      await work(root);
-      return true;
+      return await work(root);
     } catch (reason) {
       workspace.setStatus(`${prefix}: ${errorText(reason)}`);
-      return false;
+      return null;
     }
   }
 
@@ -126,6 +125,7 @@ export function createEntryOps(deps: EntriesDeps): EntryOps {
         await refresh(root, [folder]);
         await workspace.registerOpen(path, "");
         workspace.setStatus(`Creado: ${path}`);
+        return path;
       }),
 
     createFolder: (folder, name) =>
@@ -133,18 +133,21 @@ export function createEntryOps(deps: EntriesDeps): EntryOps {
         const path = await host.createFolder(root, folder, typed(name));
         await refresh(root, [folder]);
         workspace.setStatus(`Carpeta creada: ${path}`);
+        return path;
       }),
 
     rename: (path, name) =>
       attempt("Error al renombrar", async (root) => {
         const to = await host.renameEntry(root, path, typed(name));
         await moved(root, path, to, [parentOf(path)], to === path ? `Sin cambios: ${path}` : `Renombrado: ${path} → ${to}`);
+        return to;
       }),
 
     move: (path, folder) =>
       attempt("Error al mover", async (root) => {
         const to = await host.moveEntry(root, path, folder);
         await moved(root, path, to, [parentOf(path), folder], to === path ? `Sin cambios: ${path}` : `Movido: ${path} → ${to}`);
+        return to;
       }),
 
     async duplicate(path) {
@@ -152,6 +155,7 @@ export function createEntryOps(deps: EntriesDeps): EntryOps {
         const copy = await host.duplicateEntry(root, path);
         await refresh(root, [parentOf(path)]);
         workspace.setStatus(`Duplicado: ${copy}`);
+        return copy;
       });
     },
 
@@ -167,6 +171,7 @@ export function createEntryOps(deps: EntriesDeps): EntryOps {
             ? `Movido a la papelera: ${path}; los cambios sin guardar siguen abiertos en «Sin título.md»`
             : `Movido a la papelera: ${path}`,
         );
+        return path;
       });
     },
 
