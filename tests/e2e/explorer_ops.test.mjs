@@ -148,6 +148,16 @@ describe("explorer file operations", () => {
     assert.ok(!existsSync(file("notas", "a.md")));
   });
 
+  it("shows a row in the file manager and copies its path", async () => {
+    await app.openerLog();
+    await focusRow(file("notas"));
+    await fromMenu("Mostrar en la carpeta");
+    await page.waitFor(async () => (await app.openerLog()).some((e) => e.op === "reveal_item" && e.target === file("notas")), "the file manager asked");
+    await focusRow(file("notas"));
+    await fromMenu("Copiar ruta");
+    await page.waitFor(async () => (await page.status()) === `Ruta copiada: ${file("notas")}`, "the path copied");
+  });
+
   it("moves a row dragged onto a folder", async () => {
     await page.js(`
       const [from, to] = arguments;
