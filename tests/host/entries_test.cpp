@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/dispatch.h"
 #include "files/entries.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
@@ -425,6 +426,38 @@ TEST(EntriesPermissions, ReadOnlyFolderRefusesEveryOperation) {
     EXPECT_EQ(step.output, c.expected);
     EXPECT_EQ(ws.snapshot(), before);
   }
+}
+
+// --- Through the window's request path -------------------------------------------
+
+TEST(EntriesBridge, AllowedAndCheckedAsEveryCommand) {
+  Workspace ws;
+  const Names before = ws.snapshot();
+  app::Dispatcher dispatcher;
+  struct Case {
+    const char* command;
+    nlohmann::json args;
+    std::string message;
+  } cases[] = {
+      {"create_file", {{"root", ws.root}, {"folder", ws.root}}, "command create_file missing required key name"},
+      {"create_folder", {{"root", ws.root}, {"name", "x"}}, "command create_folder missing required key folder"},
+      {"rename_entry", {{"path", ws.root + "/nota.md"}, {"name", "x.md"}}, "command rename_entry missing required key root"},
+      {"move_entry", {{"root", ws.root}, {"path", ws.root + "/nota.md"}, {"folder", 5}},
+       "invalid args `folder` for command `move_entry`: invalid type: integer `5`, expected a string"},
+      {"duplicate_entry", {{"root", ws.root}, {"path", nullptr}},
+       "invalid args `path` for command `duplicate_entry`: invalid type: null, expected a string"},
+      {"trash_entry", {{"root", ws.root}}, "command trash_entry missing required key path"},
+      {"move_recents", {{"from", "/a"}}, "command move_recents missing required key to"},
+      {"list_folder", {{"root", ws.root}}, "command list_folder missing required key folder"},
+      {"watch_root", nlohmann::json::object(), "command watch_root missing required key root"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    bridge::Reply reply;
+    dispatcher.dispatch(c.command, c.args, [&](bridge::Reply r) { reply = std::move(r); });
+    EXPECT_EQ(message(reply), c.message);
+  }
+  EXPECT_EQ(ws.snapshot(), before);
 }
 
 }  // namespace

@@ -165,7 +165,7 @@ describe("moving to the trash", () => {
       open: { "/w/docs/a.md": "", "/w/docs/sub/b.md": "cambios", "/w/nota.md": "" },
       path: "/w/docs",
       answers: [true],
-      asked: ["docs"],
+      asked: ["b.md"],
       after: [
         { untitled: true, contents: "cambios", dirty: true },
         { untitled: false, contents: "# /w/nota.md", dirty: false },

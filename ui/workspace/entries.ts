@@ -33,7 +33,7 @@ export interface EntriesDeps {
   host: EntriesHost;
   documents: DocumentStore;
   workspace: Pick<Workspace, "getState" | "setStatus" | "setRecents" | "refreshFolders" | "registerOpen">;
-  /** Asks before trashing `name` while it is open with unsaved changes; true to go on. */
+  /** Asks before trashing the file of the open document `name`, which has unsaved changes; true to go on. */
   askTrash(name: string): Promise<boolean>;
 }
 
@@ -161,7 +161,8 @@ export function createEntryOps(deps: EntriesDeps): EntryOps {
 
     async trash(path) {
       const unsaved = documentsAt(documents, path).filter((doc) => doc.dirty);
-      if (unsaved.length > 0 && !(await deps.askTrash(displayName(path)))) return;
+      // The question names the document with unsaved text (the first, in a folder).
+      if (unsaved.length > 0 && !(await deps.askTrash(displayName(unsaved[0]!.path)))) return;
       await attempt("Error al mover a la papelera", async (root) => {
         await host.trashEntry(root, path);
         const kept = followTrash(documents, path);
