@@ -10,6 +10,7 @@
 #include "files/file_commands.h"
 #include "files/entries.h"
 #include "files/file_ops.h"
+#include "files/images.h"
 #include "office/office.h"
 #include "workspace/store.h"
 #include "workspace/tree.h"
@@ -47,6 +48,8 @@ const std::vector<bridge::Command>& command_table() {
       {"list_subtree", {"root", "folder"}, workspace::list_subtree_command},
       {"watch_root", {"root"}, drafts::watch_root_command},
       {"unwatch_root", {}, drafts::unwatch_root_command},
+      {"image_info", {"path"}, files::image_info_command},
+      {"save_image", {"folder", "name", "data"}, files::save_image_command},
   };
   return table;
 }

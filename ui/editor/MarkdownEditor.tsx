@@ -17,6 +17,7 @@ import { answerEditorFocusRequests, takeEditorFocusRequest } from "./focusReques
 import { leaveEditor, successorOf, takeEditor } from "./handoff";
 import { minimalChange, utf8Length, utf8LengthDelta, type ChangedSpan } from "./textMeasures";
 import { TrackedText, type TextEdit } from "./trackedText";
+import { editorDocIds } from "./imagePaste";
 
 export type { EditorConfig, EditorTheme } from "./editorSetup";
 
@@ -210,6 +211,7 @@ function DocumentEditor({
         ? new EditorView({ parent: host, state: handedState })
         : new EditorView({ parent: host, doc: doc.contents, extensions });
     viewRef.current = view;
+    editorDocIds.set(view, doc.id);
     if (onTextBytes) editorBytes.current = utf8Length(doc.contents);
     view.scrollDOM.addEventListener("scroll", trigger, { passive: true });
 

@@ -1,6 +1,7 @@
 // CodeMirror configuration of the source editor: the fixed facilities, and the
 // part that follows the theme and the editor settings (kept in a compartment
 // so that it can be swapped without touching text, selection or history).
+import { editorDrops } from "./imagePaste";
 import { closeBracketsKeymap, completionKeymap } from "@codemirror/autocomplete";
 import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirror/commands";
 import { markdown } from "@codemirror/lang-markdown";
@@ -189,6 +190,7 @@ export function baseExtensions({
     history(),
     drawSelection(),
     dropCursor(),
+    editorDrops,
     EditorState.allowMultipleSelections.of(true),
     indentOnInput(),
     highlighting,

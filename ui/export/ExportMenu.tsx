@@ -13,6 +13,7 @@ import {
   printDocument,
   type ClaimPath,
   type ExportSource,
+  type ImagePlace,
 } from "./flows";
 import "./export-menu.css";
 
@@ -31,6 +32,8 @@ export interface ExportMenuProps {
   /** Clears a path with the open documents before it is written. */
   claimPath?: ClaimPath;
   frontMatter?: FrontMatterDisplay;
+  /** Where the document's local images are read from. */
+  images?: ImagePlace;
   onStatus: (text: string) => void;
   ref?: Ref<ExportMenuHandle>;
 }
@@ -68,6 +71,7 @@ export function ExportMenu({
   folder = null,
   claimPath,
   frontMatter,
+  images,
   onStatus,
   ref,
 }: ExportMenuProps) {
@@ -78,7 +82,7 @@ export function ExportMenu({
   const pointerTaken = useRef(false);
   // The handle reads the latest inputs at the moment it is called.
   const latest = useRef<{ source: ExportSource; onStatus: (text: string) => void }>(null!);
-  latest.current = { source: { markdown, docTitle, theme, pageSize, folder, claimPath, frontMatter }, onStatus };
+  latest.current = { source: { markdown, docTitle, theme, pageSize, folder, claimPath, frontMatter, images }, onStatus };
 
   useImperativeHandle(
     ref,

@@ -14,6 +14,7 @@ import { baseName } from "../documents/paths";
 import type { FrontMatterDisplay, ResolvedTheme } from "../render";
 import { keptNote } from "../workspace/workspace";
 import { buildOfficeHtml, buildStandaloneHtml } from "./documents";
+import { embedLocalImages, missingImagesNote, type ImageReader } from "./images";
 import { htmlExportName, markdownExportName, officeExportName } from "./names";
 
 export type OfficeExportFormat = "docx" | "odt";
@@ -120,7 +121,8 @@ export async function exportOffice(
   claimPath: ClaimPath = noClaim,
   folder: string | null = null,
   frontMatter?: FrontMatterDisplay,
-): Promise<Written | null> {
+  images: ImagePlace = {},
+): Promise<(Written & { missing: number }) | null> {
   const target = await saveFileDialog({
     defaultPath: proposedPath(officeExportName(title, format), folder),
     filters: [{ ...EXPORT_FILTERS[format], extensions: [...EXPORT_FILTERS[format].extensions] }],
@@ -128,9 +130,23 @@ export async function exportOffice(
   if (typeof target !== "string") return null;
   const claim = await claimPath(target, null);
   if (claim === null) return null;
-  const path = await convertToOffice(buildOfficeHtml(markdown, title, frontMatter), format, target);
+  // Pictures travel inside the HTML, so the converter needs no folder to find them in.
+  const { html, missing } = await embedLocalImages(
+    buildOfficeHtml(markdown, title, frontMatter),
+    images.base ?? null,
+    images.read,
+  );
+  const path = await convertToOffice(html, format, target);
   const { kept } = await claim.commit(null);
-  return { path, kept };
+  return { path, kept, missing };
+}
+
+/** Where a document's local images are read from for an export. */
+export interface ImagePlace {
+  /** The folder relative image addresses start from; none for an untitled document outside a workspace. */
+  base?: string | null;
+  /** How an image's bytes are read (the host's image address unless a test says otherwise). */
+  read?: ImageReader;
 }
 
 /** What every flow works on: the focused group's document as it was when chosen. */
@@ -145,6 +161,8 @@ export interface ExportSource {
   claimPath?: ClaimPath;
   /** How the front matter shows; a table when not given. */
   frontMatter?: FrontMatterDisplay;
+  /** Where the document's local images are read from. */
+  images?: ImagePlace;
 }
 
 export type StatusSink = (text: string) => void;
@@ -170,20 +188,23 @@ async function guarded(
 
 const capitalised = (text: string) => text.charAt(0).toUpperCase() + text.slice(1);
 
-const savedOrCancelled = (written: Written | null) =>
+const savedOrCancelled = (written: Written | null, missing = 0) =>
   written === null
     ? exportMessages.cancelled
     : written.kept
-      ? `${exportMessages.saved(written.path)}; ${keptNote(baseName(written.path))}`
-      : exportMessages.saved(written.path);
+      ? `${exportMessages.saved(written.path)}${missingImagesNote(missing)}; ${keptNote(baseName(written.path))}`
+      : `${exportMessages.saved(written.path)}${missingImagesNote(missing)}`;
 
-const buildFor = (markdown: string, source: ExportSource) =>
-  buildStandaloneHtml(markdown, {
+/** The standalone document, with its local images inside it, and how many of them could not be read. */
+const buildFor = async (markdown: string, source: ExportSource) => {
+  const html = await buildStandaloneHtml(markdown, {
     theme: source.theme,
     title: source.docTitle,
     pageSize: source.pageSize,
     frontMatter: source.frontMatter,
   });
+  return embedLocalImages(html, source.images?.base ?? null, source.images?.read);
+};
 
 export function downloadMarkdown(source: ExportSource, onStatus: StatusSink): Promise<void> {
   return guarded(source, onStatus, async (markdown) =>
@@ -201,18 +222,19 @@ export function downloadMarkdown(source: ExportSource, onStatus: StatusSink): Pr
 
 export function exportHtml(source: ExportSource, onStatus: StatusSink): Promise<void> {
   return guarded(source, onStatus, async (markdown) => {
-    const html = await buildFor(markdown, source);
+    const { html, missing } = await buildFor(markdown, source);
     return savedOrCancelled(
       await saveWithDialog(html, htmlExportName(source.docTitle), [EXPORT_FILTERS.html], source.claimPath, source.folder),
+      missing,
     );
   });
 }
 
 async function writeAndOpenPrintFile(markdown: string, source: ExportSource) {
-  const html = await buildFor(markdown, source);
+  const { html, missing } = await buildFor(markdown, source);
   const written = await writeTempFile(html, htmlExportName(source.docTitle), source.claimPath);
   if (written === null) return null;
-  return { ...written, how: await openOrReveal(written.path) };
+  return { ...written, missing, how: await openOrReveal(written.path) };
 }
 
 export function printDocument(source: ExportSource, onStatus: StatusSink): Promise<void> {
@@ -220,7 +242,9 @@ export function printDocument(source: ExportSource, onStatus: StatusSink): Promi
     const printed = await writeAndOpenPrintFile(markdown, source);
     if (printed === null) return exportMessages.cancelled;
     const { path, how } = printed;
-    const text = how === "opened" ? exportMessages.printInBrowser(path) : exportMessages.printRevealed(path);
+    const text =
+      (how === "opened" ? exportMessages.printInBrowser(path) : exportMessages.printRevealed(path)) +
+      missingImagesNote(printed.missing).replace(/^ \((.*)\)$/, " Aviso: $1.");
     return printed.kept ? `${text} ${capitalised(keptNote(baseName(path)))}.` : text;
   });
 }
@@ -230,9 +254,18 @@ export function exportOfficeDocument(
   format: OfficeExportFormat,
   onStatus: StatusSink,
 ): Promise<void> {
-  return guarded(source, onStatus, async (markdown) =>
-    savedOrCancelled(await exportOffice(markdown, source.docTitle, format, source.claimPath, source.folder, source.frontMatter)),
-  );
+  return guarded(source, onStatus, async (markdown) => {
+    const written = await exportOffice(
+      markdown,
+      source.docTitle,
+      format,
+      source.claimPath,
+      source.folder,
+      source.frontMatter,
+      source.images,
+    );
+    return savedOrCancelled(written, written?.missing ?? 0);
+  });
 }
 
 /** The preferences dialog's print button: the print flow with its own texts. */

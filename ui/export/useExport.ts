@@ -5,7 +5,7 @@ import { useCallback, useRef, useState } from "react";
 import { displayName } from "../documents/paths";
 import type { FrontMatterDisplay, ResolvedTheme } from "../render";
 import type { ExportMenuHandle, ExportMenuProps } from "./ExportMenu";
-import { handlePrintFromSettings, type ClaimPath } from "./flows";
+import { handlePrintFromSettings, type ClaimPath, type ImagePlace } from "./flows";
 
 export interface ExportInputs {
   /** The focused group's document, or null when it shows none. */
@@ -16,6 +16,8 @@ export interface ExportInputs {
   folder: string | null;
   claimPath?: ClaimPath;
   frontMatter?: FrontMatterDisplay;
+  /** Where the document's local images are read from. */
+  images?: ImagePlace;
   setStatus: (text: string) => void;
 }
 
@@ -28,7 +30,16 @@ export interface ExportActions {
   printFromSettings: () => void;
 }
 
-export function useExport({ doc, theme, pageSize, folder, claimPath, frontMatter, setStatus }: ExportInputs): ExportActions {
+export function useExport({
+  doc,
+  theme,
+  pageSize,
+  folder,
+  claimPath,
+  frontMatter,
+  images,
+  setStatus,
+}: ExportInputs): ExportActions {
   const exportRef = useRef<ExportMenuHandle>(null);
   const [exportMenu] = useState<ExportMenuHandle>(() => ({
     exportHtml: async () => exportRef.current?.exportHtml(),
@@ -36,10 +47,21 @@ export function useExport({ doc, theme, pageSize, folder, claimPath, frontMatter
   const markdown = doc?.contents ?? null;
   const docTitle = doc ? displayName(doc.path) : "";
   const printFromSettings = useCallback(() => {
-    void handlePrintFromSettings({ markdown, docTitle, theme, pageSize, claimPath, frontMatter }, setStatus);
-  }, [markdown, docTitle, theme, pageSize, claimPath, frontMatter, setStatus]);
+    void handlePrintFromSettings({ markdown, docTitle, theme, pageSize, claimPath, frontMatter, images }, setStatus);
+  }, [markdown, docTitle, theme, pageSize, claimPath, frontMatter, images, setStatus]);
   return {
-    menuProps: { markdown, docTitle, theme, pageSize, folder, claimPath, frontMatter, onStatus: setStatus, ref: exportRef },
+    menuProps: {
+      markdown,
+      docTitle,
+      theme,
+      pageSize,
+      folder,
+      claimPath,
+      frontMatter,
+      images,
+      onStatus: setStatus,
+      ref: exportRef,
+    },
     exportMenu,
     printFromSettings,
   };

@@ -7,11 +7,12 @@ import type { RenderedBlock } from "./incremental";
 import { useSharedRenderer } from "./sharedRenderers";
 import { ShownPreviewContext } from "./shownPreview";
 import type { FrontMatterDisplay } from "./extensions";
-import { followFragmentLink } from "./extensions/headingAnchors";
 import { ShownExtras } from "./extensions/shown";
 import { scrollParent } from "./farRuns";
 import { NearWatch } from "./nearness";
 import { SliceJob, viewportOrder } from "./slices";
+import { followLink, reachPendingAnchor, type LinkActions } from "./links/followLinks";
+import { PreviewImages } from "./links/previewImages";
 import "./readable.css";
 import "./extensions/extensions.css";
 
@@ -24,6 +25,14 @@ export interface MarkdownPreviewProps {
   frontMatter?: FrontMatterDisplay;
   /** The document shown: its previews and outline share one renderer. */
   docId?: string;
+  /** The document's path, which its images and links start from ("untitled://…" without a file). */
+  docPath?: string | null;
+  /** The workspace root: where an untitled document's images and links start from. */
+  workspaceRoot?: string | null;
+  /** Whether images from the web load (the default). */
+  remoteImages?: boolean;
+  /** What a click on a link to another note or file does. */
+  links?: LinkActions;
 }
 
 /** Highlighted HTML of code-bearing blocks, by their static HTML, in one theme. */
@@ -94,6 +103,10 @@ export function MarkdownPreview({
   fontSize,
   frontMatter = "table",
   docId,
+  docPath = null,
+  workspaceRoot = null,
+  remoteImages = true,
+  links,
 }: MarkdownPreviewProps) {
   const articleRef = useRef<HTMLElement>(null);
   const renderer = useSharedRenderer(docId, frontMatter);
@@ -125,6 +138,23 @@ export function MarkdownPreview({
   // those are highlighted and drawn.
   const nearCodeRef = useRef(new Set<string>());
   const nearFiguresRef = useRef(new Set<Element>());
+  const imagesRef = useRef<PreviewImages | null>(null);
+  // Images follow the document's place and the remote-images preference,
+  // those already shown included; set before new blocks are shown.
+  useLayoutEffect(() => {
+    const article = articleRef.current;
+    if (!article) return;
+    imagesRef.current ??= new PreviewImages();
+    imagesRef.current.attach(article);
+    imagesRef.current.place({ docPath, root: workspaceRoot, remoteImages });
+  }, [docPath, workspaceRoot, remoteImages]);
+  useEffect(
+    () => () => {
+      imagesRef.current?.dispose();
+      imagesRef.current = null;
+    },
+    [],
+  );
   // Diagram figures that may still need drawing: those inserted since the
   // last run, and those a run left unfinished.
   const waitingFiguresRef = useRef(new Set<Element>());
@@ -140,7 +170,9 @@ export function MarkdownPreview({
   /** Shows the first `count` blocks of `shown` and watches what they bring. */
   const showBlocks = (shown: readonly string[], keys: ReadonlyMap<string, string>, count: number) => {
     const article = articleRef.current!;
-    const blocks = (blocksRef.current ??= new ArticleBlocks(article));
+    const blocks = (blocksRef.current ??= new ArticleBlocks(article, {
+      prepare: (parsed) => imagesRef.current?.prepare(parsed),
+    }));
     const watch = (nearWatchRef.current ??= new NearWatch(article));
     const inserted = blocks.show(count >= shown.length ? shown : shown.slice(0, count));
     const added = blocks.lastAdded;
@@ -167,6 +199,7 @@ export function MarkdownPreview({
     // While a big document is still going in, the blocks past the inserted
     // ones have no element yet.
     reportShown?.({ rendering, article, blockElement: (index) => blocks.elementOf(index) });
+    reachPendingAnchor(article, docPath);
   };
 
   useLayoutEffect(() => {
@@ -325,7 +358,11 @@ export function MarkdownPreview({
       className={className ? `plumeta-readable ${className}` : "plumeta-readable"}
       style={style}
       onClick={(event) => {
-        if (articleRef.current && followFragmentLink(articleRef.current, event.target)) event.preventDefault();
+        if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
+        const article = articleRef.current;
+        if (article && followLink(article, event.target, { docPath, root: workspaceRoot }, links)) {
+          event.preventDefault();
+        }
       }}
     />
   );

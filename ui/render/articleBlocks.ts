@@ -29,6 +29,11 @@ export interface ArticleBlocksOptions {
   runsFrom?: number;
   /** Below this many blocks, runs are taken apart again. */
   runsBelow?: number;
+  /**
+   * Adjusts freshly parsed blocks before their nodes enter the page (points
+   * images at what they name), so nothing loads from the addresses as written.
+   */
+  prepare?: (parsed: HTMLElement) => void;
 }
 
 // Separates blocks parsed together. Rendered content never holds comments:
@@ -36,10 +41,15 @@ export interface ArticleBlocksOptions {
 const BLOCK_SEPARATOR = "<!--plumeta:block-->";
 
 /** Parses the blocks' HTML in one pass and imports the nodes of each block. */
-function parseBlocks(doc: Document, blocks: readonly string[]): ShownBlock[] {
+function parseBlocks(
+  doc: Document,
+  blocks: readonly string[],
+  prepare: ((parsed: HTMLElement) => void) | undefined,
+): ShownBlock[] {
   // The body tag first: a comment or white space before any content would
   // otherwise land outside the body.
   const parsed = new DOMParser().parseFromString("<body>" + blocks.join(BLOCK_SEPARATOR), "text/html");
+  prepare?.(parsed.body);
   const out: ShownBlock[] = blocks.map((html) => ({ html, nodes: [] }));
   let index = 0;
   for (const node of Array.from(parsed.body.childNodes)) {
@@ -80,11 +90,13 @@ export class ArticleBlocks {
   private readonly runsFrom: number;
   private readonly runsBelow: number;
   private readonly far: FarRuns;
+  private readonly prepare: ((parsed: HTMLElement) => void) | undefined;
 
   constructor(
     private readonly article: HTMLElement,
-    { runSize = 64, runsFrom = 512, runsBelow = 256 }: ArticleBlocksOptions = {},
+    { runSize = 64, runsFrom = 512, runsBelow = 256, prepare }: ArticleBlocksOptions = {},
   ) {
+    this.prepare = prepare;
     this.runSize = runSize;
     this.runsFrom = runsFrom;
     this.runsBelow = runsBelow;
@@ -121,7 +133,7 @@ export class ArticleBlocks {
       run.remove();
     }
 
-    const fresh = added.length > 0 ? parseBlocks(this.article.ownerDocument, added) : [];
+    const fresh = added.length > 0 ? parseBlocks(this.article.ownerDocument, added, this.prepare) : [];
     this.lastAdded = fresh;
     const inserted = fresh.flatMap((block) => block.nodes);
     const fragment = this.article.ownerDocument.createDocumentFragment();

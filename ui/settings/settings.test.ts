@@ -380,7 +380,7 @@ describe("the descriptors", () => {
   });
 
   it.each<[SettingsSection, string[]]>([
-    ["appearance", ["themeMode", "previewFont", "previewFontSize", "zoom", "defaultView", "frontMatter"]],
+    ["appearance", ["themeMode", "previewFont", "previewFontSize", "zoom", "defaultView", "frontMatter", "remoteImages"]],
     ["editor", ["editorFontSize", "tabWidth", "lineNumbers", "wordWrap", "spellcheck", "syncScroll"]],
     ["files", ["confirmClose"]],
     ["export", ["pageSize"]],

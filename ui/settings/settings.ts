@@ -24,6 +24,7 @@ export interface Settings {
   readonly pageSize: PageSize;
   readonly frontMatter: FrontMatterDisplay;
   readonly syncScroll: boolean;
+  readonly remoteImages: boolean;
 }
 
 export type SettingsKey = keyof Settings;
@@ -181,6 +182,12 @@ const DESCRIPTORS: Descriptors = {
     section: "editor",
     title: "Sincronizar desplazamiento",
     note: "En la vista dividida, la vista previa sigue al editor y el editor a la vista previa.",
+  },
+  remoteImages: {
+    default: true,
+    section: "appearance",
+    title: "Cargar imágenes remotas",
+    note: "Desactívalo para que la vista previa no pida nada a internet.",
   },
 };
 

@@ -2,7 +2,7 @@
 // editing area, status bar). Each piece lives in its own module; this file
 // only wires them together.
 import { Plus } from "lucide-react";
-import { lazy, Suspense, useCallback, useRef, useState } from "react";
+import { lazy, Suspense, useCallback, useMemo, useRef, useState } from "react";
 import type { Document, SplitLayout } from "../documents/store";
 import { documentStore, setViewState, updateContents, useDocuments } from "../documents/documentStore";
 import { requestEditorFocus } from "../editor/focusRequest";
@@ -26,6 +26,9 @@ import { ExportMenu, useExport } from "../export";
 import { buildCommandContext, tabAfter } from "./commandContext";
 import { Header } from "./Header";
 import { LazyPreview } from "./preview";
+import { usePreviewLinks } from "./previewLinks";
+import { useEditorDrops } from "./imageDrops";
+import { baseFolder } from "../render/links/addresses";
 import { Rail } from "./Rail";
 import { StatusBar } from "./StatusBar";
 import { useEditorConfig, useFocusedDocInfo, useLatest, useTabSections } from "./useShellView";
@@ -87,7 +90,9 @@ export function App() {
     },
     [dispatch],
   );
-  const { previewFontSize, previewFont, frontMatter } = settings;
+  const { previewFontSize, previewFont, frontMatter, remoteImages } = settings;
+  const links = usePreviewLinks(workspace.openPath, workspace.setStatus);
+  useEditorDrops(workspace);
   const renderPreview = useCallback(
     (doc: Document) => (
       <LazyPreview
@@ -97,9 +102,13 @@ export function App() {
         fontSize={previewFontSize}
         className={previewFont === "serif" ? "plumeta-serif" : undefined}
         frontMatter={frontMatter}
+        docPath={doc.path}
+        workspaceRoot={workspace.root}
+        remoteImages={remoteImages}
+        links={links}
       />
     ),
-    [theme, previewFontSize, previewFont, frontMatter],
+    [theme, previewFontSize, previewFont, frontMatter, workspace.root, remoteImages, links],
   );
   // A new document, and the keyboard focus in its editor.
   const newDocument = useCallback(() => {
@@ -122,6 +131,8 @@ export function App() {
   const handleSave = useLatest(workspace.handleSave);
   const handleCloseDoc = useLatest(workspace.handleCloseDoc);
   const exportFolder = saveFolderFor(focusedDoc, workspace.root);
+  const imageBase = baseFolder(focusedDoc?.path ?? null, workspace.root);
+  const exportImages = useMemo(() => ({ base: imageBase }), [imageBase]);
   const exporting = useExport({
     doc: focusedDoc,
     theme,
@@ -129,6 +140,7 @@ export function App() {
     folder: exportFolder,
     claimPath: workspace.claimPath,
     frontMatter,
+    images: exportImages,
     setStatus: workspace.setStatus,
   });
 
@@ -173,6 +185,7 @@ export function App() {
       folder: exportFolder,
       claimPath: workspace.claimPath,
       frontMatter,
+      images: exportImages,
     }),
   );
   const setStatus = useLatest(workspace.setStatus);

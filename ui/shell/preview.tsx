@@ -5,6 +5,7 @@
 import { lazy, Suspense } from "react";
 import type { FrontMatterDisplay } from "../settings/settings";
 import type { ResolvedTheme } from "../settings/theme";
+import type { LinkActions } from "../render/links/followLinks";
 
 const MarkdownPreview = lazy(() => import("../render/MarkdownPreview").then((m) => ({ default: m.MarkdownPreview })));
 
@@ -16,6 +17,10 @@ export interface LazyPreviewProps {
   frontMatter: FrontMatterDisplay;
   /** The document shown; its previews and outline share one renderer. */
   docId: string;
+  docPath: string;
+  workspaceRoot: string | null;
+  remoteImages: boolean;
+  links: LinkActions;
 }
 
 export function LazyPreview(props: LazyPreviewProps) {

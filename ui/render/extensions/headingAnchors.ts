@@ -75,9 +75,18 @@ export function followFragmentLink(root: Element, target: EventTarget | null): b
   } catch {
     // Kept as written.
   }
+  scrollToAnchor(root, id);
+  return true;
+}
+
+/**
+ * Scrolls to the element of id `id` within `root`, or else to the heading of
+ * that anchor. Returns whether there was one.
+ */
+export function scrollToAnchor(root: Element, id: string): boolean {
   const found =
     Array.from(root.querySelectorAll("[id]")).find((element) => element.id === id) ??
     headingIds(root).find(([, anchor]) => anchor === id)?.[0];
   found?.scrollIntoView({ block: "start" });
-  return true;
+  return found !== undefined;
 }

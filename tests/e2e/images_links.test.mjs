@@ -1,0 +1,228 @@
+// Notes with pictures and links in the real program: local PNG and SVG
+// images drawn in the preview through the host, a picture changed on disk
+// drawn again, links between notes followed, a pasted picture stored in img/,
+// and the pictures carried inside the HTML and Word exports.
+
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { deflateSync } from "node:zlib";
+import { startPlumeta } from "./lib/plumeta.mjs";
+import { Session, startDriver, waitFor } from "./lib/webdriver.mjs";
+
+const MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+
+const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+function chunk(type, data) {
+  const out = Buffer.alloc(12 + data.length);
+  out.writeUInt32BE(data.length, 0);
+  out.write(type, 4, "ascii");
+  data.copy(out, 8);
+  out.writeUInt32BE(crc32(out.subarray(4, 8 + data.length)), 8 + data.length);
+  return out;
+}
+/** A plain PNG of one colour. */
+function png(width, height, [r, g, b]) {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8; // bit depth
+  header[9] = 2; // RGB
+  const rows = Buffer.alloc(height * (1 + width * 3));
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) rows.set([r, g, b], y * (1 + width * 3) + 1 + x * 3);
+  }
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk("IHDR", header),
+    chunk("IDAT", deflateSync(rows)),
+    chunk("IEND", Buffer.alloc(0)),
+  ]);
+}
+
+const SVG = '<svg xmlns="http://www.w3.org/2000/svg" width="60" height="30"><rect width="60" height="30" fill="#3b82f6"/><script>document.title="x"</script></svg>';
+
+const NOTE = [
+  "# Diario",
+  "",
+  "![foto del río](img/foto.png) ![dibujo](<dibujo con espacio.svg>)",
+  "",
+  "![perdida](img/no-existe.png)",
+  "",
+  "Ver [otra nota](sub/otra.md) y [una que no hay](sub/no-hay.md).",
+  "",
+].join("\n");
+
+describe("notes with pictures and links", () => {
+  let app;
+  let dir;
+  let notes;
+  let savedTmp;
+  const shots = process.env.PLUMETA_SHOTS;
+
+  before(async () => {
+    dir = mkdtempSync(path.join(tmpdir(), "plumeta-images-e2e-"));
+    notes = path.join(dir, "notas");
+    mkdirSync(path.join(notes, "img"), { recursive: true });
+    mkdirSync(path.join(notes, "sub"));
+    mkdirSync(path.join(dir, "tmp"));
+    mkdirSync(path.join(dir, "out"));
+    writeFileSync(path.join(notes, "diario.md"), NOTE);
+    writeFileSync(path.join(notes, "img", "foto.png"), png(40, 20, [200, 60, 40]));
+    writeFileSync(path.join(notes, "dibujo con espacio.svg"), SVG);
+    writeFileSync(path.join(notes, "sub", "otra.md"), "# Otra nota\n\nTexto de la otra nota.\n");
+    savedTmp = process.env.TMPDIR;
+    process.env.TMPDIR = path.join(dir, "tmp");
+    app = await startPlumeta({ args: [path.join(notes, "diario.md")] });
+  });
+  after(async () => {
+    await app?.stop();
+    if (savedTmp === undefined) delete process.env.TMPDIR;
+    else process.env.TMPDIR = savedTmp;
+    rmSync(dir, { recursive: true, force: true });
+  });
+
+  const status = () => app.session.execute(`return document.querySelector('[role="status"]').textContent;`);
+  const statusBecomes = (prefix, timeoutMs = 30000) =>
+    waitFor(async () => {
+      const text = await status();
+      return text.startsWith(prefix) ? text : null;
+    }, { what: `a status starting with ${prefix}`, timeoutMs });
+
+  const IMAGES = `return [...document.querySelectorAll("article.plumeta-readable img")].map((img) => ({
+      alt: img.alt, width: img.complete ? img.naturalWidth : 0, hidden: img.hidden }));`;
+  const BOXES = `return [...document.querySelectorAll("article.plumeta-readable .plumeta-image-missing")].map((b) => [b.textContent, b.title]);`;
+
+  async function choose(entry) {
+    await app.session.click(await app.session.find(".export-menu__trigger"));
+    const item = await waitFor(() => app.session.find(`[data-entry="${entry}"]`).catch(() => null), { what: `the ${entry} entry` });
+    await app.session.click(item);
+  }
+
+  it("draws the PNG and the SVG beside the note, and names what is missing", async () => {
+    const images = await waitFor(async () => {
+      const shown = await app.session.execute(IMAGES);
+      return shown.length === 3 && shown[0].width > 0 && shown[1].width > 0 ? shown : null;
+    }, { what: "both pictures drawn", timeoutMs: 30000 });
+    assert.deepEqual(images.slice(0, 2), [
+      { alt: "foto del río", width: 40, hidden: false },
+      { alt: "dibujo", width: 60, hidden: false },
+    ]);
+    const boxes = await waitFor(async () => ((await app.session.execute(BOXES)).length === 1 ? app.session.execute(BOXES) : null), {
+      what: "the missing picture's box",
+    });
+    assert.deepEqual(boxes, [["perdida", `no se encontró la imagen ${path.join(notes, "img", "no-existe.png")}`]]);
+    // The SVG's script never ran.
+    assert.equal(await app.session.title(), "Plumeta — Markdown Studio");
+  });
+
+  it("draws a picture again when its file changes on disk", async () => {
+    writeFileSync(path.join(notes, "img", "foto.png"), png(64, 20, [40, 160, 60]));
+    await waitFor(async () => ((await app.session.execute(IMAGES))[0].width === 64 ? true : null), {
+      what: "the changed picture drawn",
+      timeoutMs: 20000,
+    });
+  });
+
+  it("keeps the pictures through a change of theme", async () => {
+    for (let turn = 0; turn < 2; turn++) {
+      const dark = await app.session.execute(`return document.documentElement.classList.contains("dark")`);
+      await app.session.execute(`document.querySelector(".rail__button[title^='Tema']").click();`);
+      await waitFor(
+        () => app.session.execute(`return document.documentElement.classList.contains("dark") !== arguments[0] || null`, [dark]),
+        { what: "the other theme" },
+      );
+      const shown = await app.session.execute(IMAGES);
+      assert.deepEqual(shown.map((image) => image.width > 0), [true, true, false]);
+      if (shots) writeFileSync(path.join(shots, `images-preview-${dark ? "light" : "dark"}.png`), await app.session.screenshot());
+    }
+  });
+
+  it("follows a link to another note, and says so when the note does not exist", async () => {
+    await waitFor(() => app.session.execute(`return !!document.querySelector('article.plumeta-readable a[href="sub/otra.md"]')`), {
+      what: "the note's links",
+      timeoutMs: 30000,
+    });
+    await app.session.execute(`document.querySelector('article.plumeta-readable a[href="sub/no-hay.md"]').click();`);
+    assert.equal(await statusBecomes("La nota"), `La nota enlazada no existe: ${path.join(notes, "sub", "no-hay.md")}`);
+    await app.session.execute(`document.querySelector('article.plumeta-readable a[href="sub/otra.md"]').click();`);
+    await waitFor(
+      () => app.session.execute(`return [...document.querySelectorAll("article.plumeta-readable h1")].some((h) => h.textContent === "Otra nota") || null`),
+      { what: "the other note shown" },
+    );
+    const tabs = await app.session.execute(`return [...document.querySelectorAll(".tab .tab__name")].map((e) => e.textContent);`);
+    assert.ok(tabs.includes("otra.md") && tabs.includes("diario.md"), tabs.join(", "));
+    // Back to the first note.
+    await app.session.execute(`[...document.querySelectorAll(".tab .tab__name")].find((e) => e.textContent === "diario.md").click();`);
+    await waitFor(() => app.session.execute(`return document.querySelector("article.plumeta-readable h1")?.textContent === "Diario" || null`), {
+      what: "the first note again",
+    });
+  });
+
+  it("stores a pasted picture in img/ and shows it", async () => {
+    const bytes = png(12, 9, [20, 20, 220]).toString("base64");
+    await app.session.execute(
+      `const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+       const data = new DataTransfer();
+       data.items.add(new File([bytes], "image.png", { type: "image/png" }));
+       const content = document.querySelector(".cm-content");
+       content.focus();
+       content.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));`,
+      [bytes],
+    );
+    await statusBecomes("Imagen guardada");
+    const stored = readdirSync(path.join(notes, "img")).filter((name) => name.startsWith("pegada-"));
+    assert.equal(stored.length, 1);
+    assert.match(stored[0], /^pegada-\d{8}-\d{6}\.png$/);
+    assert.equal(readFileSync(path.join(notes, "img", stored[0])).toString("base64"), bytes);
+    await waitFor(async () => {
+      const shown = await app.session.execute(IMAGES);
+      return shown.some((image) => image.alt === stored[0].replace(/\.png$/, "") && image.width === 12) || null;
+    }, { what: "the pasted picture in the preview" });
+  });
+
+  it("exports HTML with the pictures inside, which a plain browser draws", async () => {
+    const target = path.join(dir, "out", "diario.html");
+    await app.invoke("test:dialog_script", { answers: [target] });
+    await choose("html");
+    assert.equal(await statusBecomes("Exportado"), `Exportado: ${target} (1 imagen no encontrada)`);
+    const html = readFileSync(target, "utf8");
+    assert.match(html, /<img src="data:image\/png;base64,[^"]+" alt="foto del río">/);
+    assert.match(html, /<img src="data:image\/svg\+xml;base64,[^"]+" alt="dibujo">/);
+
+    const driver = await startDriver();
+    try {
+      const browser = await Session.create(driver.url, { binary: MINIBROWSER, args: ["--automation"] });
+      await browser.navigate(`file://${target}`);
+      const widths = await waitFor(async () => {
+        const found = await browser.execute(`return [...document.images].map((img) => img.complete ? img.naturalWidth : 0);`);
+        return found.length >= 2 && found[0] > 0 && found[1] > 0 ? found : null;
+      }, { what: "the exported pictures drawn" });
+      assert.deepEqual(widths.slice(0, 2), [64, 60]);
+      await browser.close();
+    } finally {
+      await driver.stop();
+    }
+  });
+
+  it("exports to Word with the picture inside", async () => {
+    const target = path.join(dir, "out", "diario.docx");
+    await app.invoke("test:dialog_script", { answers: [target] });
+    await choose("docx");
+    assert.equal(await statusBecomes("Exportado", 120000), `Exportado: ${target} (1 imagen no encontrada)`);
+    const listing = execFileSync("unzip", ["-l", target], { encoding: "utf8" });
+    assert.match(listing, /word\/media\/[^\s]+\.png/, listing);
+  });
+});
