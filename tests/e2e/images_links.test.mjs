@@ -206,11 +206,14 @@ describe("notes with pictures and links", () => {
     try {
       const browser = await Session.create(driver.url, { binary: MINIBROWSER, args: ["--automation"] });
       await browser.navigate(`file://${target}`);
-      const widths = await waitFor(async () => {
-        const found = await browser.execute(`return [...document.images].map((img) => img.complete ? img.naturalWidth : 0);`);
-        return found.length >= 2 && found[0] > 0 && found[1] > 0 ? found : null;
+      const drawn = await waitFor(async () => {
+        const found = await browser.execute(
+          `return Object.fromEntries([...document.images].map((img) => [img.alt, img.complete ? img.naturalWidth : 0]));`,
+        );
+        return found["foto del río"] > 0 && found.dibujo > 0 ? found : null;
       }, { what: "the exported pictures drawn" });
-      assert.deepEqual(widths.slice(0, 2), [64, 60]);
+      assert.equal(drawn["foto del río"], 64);
+      assert.equal(drawn.dibujo, 60);
       await browser.close();
     } finally {
       await driver.stop();
@@ -221,7 +224,7 @@ describe("notes with pictures and links", () => {
     const target = path.join(dir, "out", "diario.docx");
     await app.invoke("test:dialog_script", { answers: [target] });
     await choose("docx");
-    assert.equal(await statusBecomes("Exportado", 120000), `Exportado: ${target} (1 imagen no encontrada)`);
+    assert.equal(await statusBecomes(`Exportado: ${target}`, 120000), `Exportado: ${target} (1 imagen no encontrada)`);
     const listing = execFileSync("unzip", ["-l", target], { encoding: "utf8" });
     assert.match(listing, /word\/media\/[^\s]+\.png/, listing);
   });
