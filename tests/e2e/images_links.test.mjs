@@ -146,6 +146,9 @@ describe("notes with pictures and links", () => {
       );
       const shown = await app.session.execute(IMAGES);
       assert.deepEqual(shown.map((image) => image.width > 0), [true, true, false]);
+      // The new colours painted before the picture is taken.
+      await app.session.executeAsync(`const done = arguments[arguments.length - 1];
+        requestAnimationFrame(() => requestAnimationFrame(() => done(true)));`);
       if (shots) writeFileSync(path.join(shots, `images-preview-${dark ? "light" : "dark"}.png`), await app.session.screenshot());
     }
   });
