@@ -122,6 +122,27 @@ describe("outline and scroll sync", () => {
     assert.equal(still.previewScroll, back.previewScroll);
   });
 
+  it("keeps the preview beside the editor at another text zoom", async () => {
+    await pressChords(app.session, ["\uE009", "="], ["\uE009", "="]);
+    await waitFor(() => app.session.execute(`return document.querySelector(".preview-pane__scroll")?.dataset.zoom === "125"`),
+      { what: "the preview zoomed to 125%" });
+    const editorTarget = lineOf("## Sección 20");
+    await app.session.execute(`const [line] = arguments;
+      const view = document.querySelector(".cm-content").cmTile.root.view;
+      view.scrollDOM.dispatchEvent(new WheelEvent("wheel", { bubbles: true }));
+      const block = view.lineBlockAt(view.state.doc.line(line + 1).from);
+      view.scrollDOM.scrollTop = block.top + (view.documentTop - view.scrollDOM.getBoundingClientRect().top + view.scrollDOM.scrollTop);`,
+    [editorTarget]);
+    let last = null;
+    await waitFor(async () => {
+      const p = (last = await panes());
+      return p && Math.abs(p.top - editorTarget) <= 1 && p.previewHeading === "Sección 20" && Math.abs(p.previewHeadingAt) < 30 ? p : null;
+    }, { what: "the zoomed preview beside the editor's section 20", timeoutMs: 10000 }).catch((error) => {
+      throw new Error(`${error.message}: ${JSON.stringify(last)}`);
+    });
+    await pressChords(app.session, ["\uE009", "0"]);
+  });
+
   it("shows the outline in both themes", async () => {
     const shots = process.env.PLUMETA_SHOTS;
     if (!shots) return;

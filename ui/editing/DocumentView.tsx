@@ -110,6 +110,8 @@ export default function DocumentView({
     typeof ResizeObserver === "undefined" ? null : new ResizeObserver(() => sync.reanchor()),
   );
   useEffect(() => () => resizes?.disconnect(), [resizes]);
+  // A new zoom scales the preview's content without changing its own size.
+  useEffect(() => sync.reanchor(), [sync, zoom]);
   const onShown = useCallback(
     (shown: ShownPreview | null) => {
       const before = shownRef.current?.article ?? null;

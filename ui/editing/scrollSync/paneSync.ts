@@ -3,7 +3,8 @@
 // other pane is the sync's own doing and is never followed back, so the two
 // never chase each other. The leading pane's top line is kept as the anchor:
 // when the preview's content changes height (a diagram drawn, an image
-// loaded, a block re-rendered), the preview is put back at the anchor.
+// loaded, a block re-rendered) or layout settles late, the following pane is
+// brought beside the anchor again in the next frame.
 import type { EditorView } from "@codemirror/view";
 import type { ShownPreview } from "../../render/shownPreview";
 import { lineAtOffset, offsetOfLine, type BlockBox, type PreviewLayout } from "./mapping";
@@ -96,15 +97,52 @@ export class PaneSync {
     if (line === null) return;
     this.anchor = line;
     this.parts.onTopLine(line);
-    if (other !== null && this.parts.enabled()) this.follow(pane);
+    if (other !== null && this.parts.enabled()) {
+      this.follow(pane);
+      // Layout that settles later (the editor measuring lines it had only
+      // estimated, a new zoom) is caught up with in the next frame.
+      this.reanchor();
+    }
   }
 
-  /** Puts the preview back beside the anchor once the frame's changes are laid out. */
+  /**
+   * Places the preview at the editor's top line as the editor sees it once it
+   * has measured its lines: lines scrolled into view for the first time, or
+   * after a new font size, have only estimated heights until then.
+   */
+  private followMeasuredEditor(view: EditorView): void {
+    view.requestMeasure({
+      key: this,
+      read: () => editorTopLine(view),
+      write: (line) => {
+        if (this.leader !== "editor" || !this.parts.enabled()) return;
+        this.anchor = line;
+        this.parts.onTopLine(line);
+        this.placePreview();
+      },
+    });
+  }
+
+  /**
+   * Once the frame's changes are laid out, brings the following pane beside
+   * the leading one again. The leading pane is never moved: the user may be
+   * scrolling it.
+   */
   reanchor(): void {
     if (this.frame !== 0) return;
     this.frame = requestAnimationFrame(() => {
       this.frame = 0;
-      if (this.parts.enabled() && this.parts.editor() !== null) this.placePreview();
+      const view = this.parts.editor();
+      if (!this.parts.enabled() || view === null || this.previewReady() === null) return;
+      if (this.leader === "editor") {
+        this.placePreview();
+        this.followMeasuredEditor(view);
+        return;
+      }
+      const line = this.previewLine();
+      if (line === null) return;
+      this.anchor = line;
+      this.follow("preview");
     });
   }
 
