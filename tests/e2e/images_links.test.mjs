@@ -54,10 +54,10 @@ function png(width, height, [r, g, b]) {
 
 const SVG = '<svg xmlns="http://www.w3.org/2000/svg" width="60" height="30"><rect width="60" height="30" fill="#3b82f6"/><script>document.title="x"</script></svg>';
 
-const NOTE = [
+const note = (folder) => [
   "# Diario",
   "",
-  "![foto del río](img/foto.png) ![dibujo](<dibujo con espacio.svg>)",
+  `![foto del río](img/foto.png) ![dibujo](<dibujo con espacio.svg>) ![absoluta](file://${encodeURI(folder)}/img/foto.png)`,
   "",
   "![perdida](img/no-existe.png)",
   "",
@@ -79,7 +79,7 @@ describe("notes with pictures and links", () => {
     mkdirSync(path.join(notes, "sub"));
     mkdirSync(path.join(dir, "tmp"));
     mkdirSync(path.join(dir, "out"));
-    writeFileSync(path.join(notes, "diario.md"), NOTE);
+    writeFileSync(path.join(notes, "diario.md"), note(notes));
     writeFileSync(path.join(notes, "img", "foto.png"), png(40, 20, [200, 60, 40]));
     writeFileSync(path.join(notes, "dibujo con espacio.svg"), SVG);
     writeFileSync(path.join(notes, "sub", "otra.md"), "# Otra nota\n\nTexto de la otra nota.\n");
@@ -114,11 +114,12 @@ describe("notes with pictures and links", () => {
   it("draws the PNG and the SVG beside the note, and names what is missing", async () => {
     const images = await waitFor(async () => {
       const shown = await app.session.execute(IMAGES);
-      return shown.length === 3 && shown[0].width > 0 && shown[1].width > 0 ? shown : null;
-    }, { what: "both pictures drawn", timeoutMs: 30000 });
-    assert.deepEqual(images.slice(0, 2), [
+      return shown.length === 4 && shown.slice(0, 3).every((image) => image.width > 0) ? shown : null;
+    }, { what: "the pictures drawn", timeoutMs: 30000 });
+    assert.deepEqual(images.slice(0, 3), [
       { alt: "foto del río", width: 40, hidden: false },
       { alt: "dibujo", width: 60, hidden: false },
+      { alt: "absoluta", width: 40, hidden: false },
     ]);
     const boxes = await waitFor(async () => ((await app.session.execute(BOXES)).length === 1 ? app.session.execute(BOXES) : null), {
       what: "the missing picture's box",
@@ -130,7 +131,10 @@ describe("notes with pictures and links", () => {
 
   it("draws a picture again when its file changes on disk", async () => {
     writeFileSync(path.join(notes, "img", "foto.png"), png(64, 20, [40, 160, 60]));
-    await waitFor(async () => ((await app.session.execute(IMAGES))[0].width === 64 ? true : null), {
+    await waitFor(async () => {
+      const shown = await app.session.execute(IMAGES);
+      return shown[0].width === 64 && shown[2].width === 64 ? true : null;
+    }, {
       what: "the changed picture drawn",
       timeoutMs: 20000,
     });
@@ -145,7 +149,7 @@ describe("notes with pictures and links", () => {
         { what: "the other theme" },
       );
       const shown = await app.session.execute(IMAGES);
-      assert.deepEqual(shown.map((image) => image.width > 0), [true, true, false]);
+      assert.deepEqual(shown.map((image) => image.width > 0), [true, true, true, false]);
       // The new colours painted before the picture is taken.
       await app.session.executeAsync(`const done = arguments[arguments.length - 1];
         requestAnimationFrame(() => requestAnimationFrame(() => done(true)));`);
@@ -213,10 +217,11 @@ describe("notes with pictures and links", () => {
         const found = await browser.execute(
           `return Object.fromEntries([...document.images].map((img) => [img.alt, img.complete ? img.naturalWidth : 0]));`,
         );
-        return found["foto del río"] > 0 && found.dibujo > 0 ? found : null;
+        return found["foto del río"] > 0 && found.dibujo > 0 && found.absoluta > 0 ? found : null;
       }, { what: "the exported pictures drawn" });
       assert.equal(drawn["foto del río"], 64);
       assert.equal(drawn.dibujo, 60);
+      assert.equal(drawn.absoluta, 64);
       await browser.close();
     } finally {
       await driver.stop();

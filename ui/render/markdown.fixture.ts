@@ -98,6 +98,11 @@ export const golden: Array<[string, string | null | undefined, string]> = [
     '<p>[f](file:///etc/passwd) [d](data:text/html;base64,AAAA) <img src="data:image/png;base64,AAAA" alt="i"></p>\n',
   ],
   [
+    "an image may name a local file by a file URL; links and script images stay text",
+    "![i](file:///srv/a%20b.png) [f](file:///srv/a.png) ![s](javascript:alert(1))",
+    '<p><img src="file:///srv/a%20b.png" alt="i"> [f](file:///srv/a.png) ![s](javascript:alert(1))</p>\n',
+  ],
+  [
     "external, relative and upper-case scheme links",
     '[ext](https://x.org "t") [rel](./a.md) [up](HTTP://X.ORG) [m](mailto:a@b.c)',
     `<p><a href="https://x.org" title="t" ${EXT}>ext</a> <a href="./a.md">rel</a> ` +

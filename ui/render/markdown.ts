@@ -3,6 +3,7 @@
 // front matter, footnotes, math and alerts), with code blocks taken out into
 // a side list and left behind as placeholders, and Mermaid fences emitted as
 // diagram figures.
+import { useFileImages } from "./links/fileImages";
 import MarkdownIt from "markdown-it";
 import taskLists from "markdown-it-task-lists";
 import { escapeHtml } from "./escape";
@@ -105,6 +106,7 @@ export function createMarkdownParser(fences: FenceRecord[], options: RenderOptio
   md.use(taskLists, { enabled: false, label: false, labelAfter: false });
   useOnePassTaskLists(md);
   gateLinkDetection(md);
+  useFileImages(md);
   useExtensions(md, options);
 
   const rules = md.renderer.rules;

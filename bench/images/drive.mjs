@@ -1,0 +1,105 @@
+// Images benchmark, in the real program (test build) driven by WebDriver:
+// a note with 200 local pictures (served by the host, one request each)
+// against the same note with the same pictures inline as data: URIs. Timed in
+// the page from the click on the note's tab to every picture decoded, in the
+// preview mode. Target: local within 1.5× of inline.
+//
+//   node bench/images/drive.mjs [ROUNDS]
+
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { deflateSync } from "node:zlib";
+import { startPlumeta } from "../../tests/e2e/lib/plumeta.mjs";
+import { waitFor } from "../../tests/e2e/lib/webdriver.mjs";
+
+const ROUNDS = Number(process.argv[2] ?? 5);
+const COUNT = 200;
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+
+const CRC = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+const crc32 = (bytes) => {
+  let c = 0xffffffff;
+  for (const b of bytes) c = CRC[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+};
+function chunk(type, data) {
+  const out = Buffer.alloc(12 + data.length);
+  out.writeUInt32BE(data.length, 0);
+  out.write(type, 4, "ascii");
+  data.copy(out, 8);
+  out.writeUInt32BE(crc32(out.subarray(4, 8 + data.length)), 8 + data.length);
+  return out;
+}
+function png(width, height, seed) {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;
+  header[9] = 2;
+  const rows = Buffer.alloc(height * (1 + width * 3));
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) rows.set([(x * 7 + seed) & 255, (y * 5 + seed * 3) & 255, (seed * 11) & 255], y * (1 + width * 3) + 1 + x * 3);
+  }
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk("IHDR", header), chunk("IDAT", deflateSync(rows)), chunk("IEND", Buffer.alloc(0))]);
+}
+
+const dir = mkdtempSync(path.join(tmpdir(), "plumeta-bench-images-"));
+mkdirSync(path.join(dir, "img"));
+const local = ["# Doscientas imágenes", ""];
+const inline = ["# Doscientas imágenes", ""];
+for (let i = 0; i < COUNT; i++) {
+  const bytes = png(160, 90, i);
+  const name = `foto-${String(i).padStart(3, "0")}.png`;
+  writeFileSync(path.join(dir, "img", name), bytes);
+  local.push(`Párrafo ${i}.`, "", `![foto ${i}](img/${name})`, "");
+  inline.push(`Párrafo ${i}.`, "", `![foto ${i}](data:image/png;base64,${bytes.toString("base64")})`, "");
+}
+writeFileSync(path.join(dir, "locales.md"), local.join("\n"));
+writeFileSync(path.join(dir, "en-linea.md"), inline.join("\n"));
+
+const app = await startPlumeta({ args: [path.join(dir, "locales.md"), path.join(dir, "en-linea.md")] });
+const s = app.session;
+try {
+  await waitFor(() => s.execute(`return document.querySelectorAll(".tab .tab__name").length === 2 || null`), { what: "both notes", timeoutMs: 30000 });
+  await waitFor(() => s.execute(`return !!document.querySelector("[data-mode]")`), { what: "the document view" });
+  // The preview alone: the pictures are what is measured.
+  await s.execute(`[...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Preview")?.click();`);
+
+  // From the click on the tab to every picture of the note decoded.
+  const showTab = (name) =>
+    s.executeAsync(
+      `const [name, count, done] = arguments;
+       const t0 = performance.now();
+       [...document.querySelectorAll(".tab .tab__name")].find((e) => e.textContent === name).click();
+       const check = () => {
+         const images = [...document.querySelectorAll("article.plumeta-readable img")];
+         if (images.length === count && images.every((img) => img.complete && img.naturalWidth > 0)) done(performance.now() - t0);
+         else if (performance.now() - t0 > 60000) done(-1);
+         else requestAnimationFrame(check);
+       };
+       requestAnimationFrame(check);`,
+      [name, COUNT],
+    );
+
+  const times = { "locales.md": [], "en-linea.md": [] };
+  await showTab("en-linea.md");
+  await showTab("locales.md");
+  for (let round = 0; round < ROUNDS; round++) {
+    for (const name of round % 2 ? ["en-linea.md", "locales.md"] : ["locales.md", "en-linea.md"]) times[name].push(await showTab(name));
+  }
+  const localMs = median(times["locales.md"]);
+  const inlineMs = median(times["en-linea.md"]);
+  console.log(`200 pictures, preview drawn: local ${localMs.toFixed(0)} ms, inline data: ${inlineMs.toFixed(0)} ms, ratio ${(localMs / inlineMs).toFixed(2)}× (target ≤ 1.5×)`);
+  if (times["locales.md"].includes(-1) || times["en-linea.md"].includes(-1)) console.log("some rounds did not finish within 60 s");
+} finally {
+  await app.stop();
+  rmSync(dir, { recursive: true, force: true });
+}
