@@ -2,7 +2,9 @@
 // a note with 200 local pictures (served by the host, one request each)
 // against the same note with the same pictures inline as data: URIs. Timed in
 // the page from the click on the note's tab to every picture decoded, in the
-// preview mode. Target: local within 1.5× of inline.
+// preview mode, the first time and again. Target: local within 1.5× of
+// inline. The inline note is far longer text (the pictures' bytes in base64),
+// which the renderer pays for; that is the comparison the issue asks for.
 //
 //   node bench/images/drive.mjs [ROUNDS]
 
@@ -90,14 +92,17 @@ try {
     );
 
   const times = { "locales.md": [], "en-linea.md": [] };
-  await showTab("en-linea.md");
-  await showTab("locales.md");
+  // The first showing of each reads and decodes every picture; later ones
+  // find them in the web view's memory cache.
+  const firstInline = await showTab("en-linea.md");
+  const firstLocal = await showTab("locales.md");
+  console.log(`200 pictures, first showing: local ${firstLocal.toFixed(0)} ms, inline data: ${firstInline.toFixed(0)} ms, ratio ${(firstLocal / firstInline).toFixed(2)}×`);
   for (let round = 0; round < ROUNDS; round++) {
     for (const name of round % 2 ? ["en-linea.md", "locales.md"] : ["locales.md", "en-linea.md"]) times[name].push(await showTab(name));
   }
   const localMs = median(times["locales.md"]);
   const inlineMs = median(times["en-linea.md"]);
-  console.log(`200 pictures, preview drawn: local ${localMs.toFixed(0)} ms, inline data: ${inlineMs.toFixed(0)} ms, ratio ${(localMs / inlineMs).toFixed(2)}× (target ≤ 1.5×)`);
+  console.log(`200 pictures, shown again: local ${localMs.toFixed(0)} ms, inline data: ${inlineMs.toFixed(0)} ms, ratio ${(localMs / inlineMs).toFixed(2)}× (target ≤ 1.5×)`);
   if (times["locales.md"].includes(-1) || times["en-linea.md"].includes(-1)) console.log("some rounds did not finish within 60 s");
 } finally {
   await app.stop();
