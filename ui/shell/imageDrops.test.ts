@@ -1,5 +1,8 @@
-import { describe, expect, it } from "vitest";
-import { markdownAddress, pictureMarkdown, pictureName } from "./imageDrops";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { EditorView } from "@codemirror/view";
+import { openDocument } from "../documents/documentStore";
+import { setTransport, type HostMessage } from "../host";
+import { markdownAddress, pictureMarkdown, pictureName, SAVE_FIRST_TEXT, takeDrop } from "./imageDrops";
 import { pathsOfUriList } from "../editor/imagePaste";
 
 describe("pasted and dropped pictures", () => {
@@ -30,5 +33,47 @@ describe("pasted and dropped pictures", () => {
     expect(
       pathsOfUriList("# comentario\r\nfile:///home/ana/notas/mi%20nota.md\r\nhttps://x.org/a.md\r\nfile://otra/a.md\r\nfile:///C:/n.md\n"),
     ).toEqual(["/home/ana/notas/mi nota.md", "C:/n.md"]);
+  });
+});
+
+describe("taking a drop", () => {
+  afterEach(() => setTransport(null));
+
+  function setUp(path: string) {
+    const id = openDocument(path, "texto");
+    const view = new EditorView({ doc: "texto", parent: document.body });
+    const sent: HostMessage[] = [];
+    setTransport(async (message) => {
+      sent.push(message);
+      return JSON.stringify(message.cmd === "save_image" ? "img/foto.png" : null);
+    });
+    const workflow = { openPath: vi.fn(async () => undefined), handleSave: vi.fn(async () => undefined), setStatus: vi.fn() };
+    const drop = (images: File[], notes: string[] = []) => takeDrop({ docId: id, images, notes, at: 0, view }, workflow);
+    return { sent, view, workflow, drop, id };
+  }
+  const picture = () => new File([new Uint8Array([0x47, 0x49, 0x46])], "foto.png", { type: "image/png" });
+
+  it("stores the picture beside the note and puts its Markdown at the cursor", async () => {
+    const { sent, view, workflow, drop } = setUp("/w/notas/n.md");
+    await drop([picture()]);
+    expect(sent).toEqual([{ cmd: "save_image", args: { folder: "/w/notas/", name: "foto.png", data: "R0lG" } }]);
+    expect(view.state.doc.toString()).toBe("![foto](img/foto.png)texto");
+    expect(workflow.setStatus).toHaveBeenLastCalledWith("Imagen guardada en /w/notas/img/");
+  });
+
+  it("an untitled note is saved first; kept untitled, nothing is stored", async () => {
+    const { sent, view, workflow, drop } = setUp("untitled://1-1");
+    await drop([picture()]);
+    expect(workflow.handleSave).toHaveBeenCalledTimes(1);
+    expect(workflow.setStatus).toHaveBeenLastCalledWith(SAVE_FIRST_TEXT);
+    expect(sent).toEqual([]);
+    expect(view.state.doc.toString()).toBe("texto");
+  });
+
+  it("a dropped note opens", async () => {
+    const { workflow, drop, sent } = setUp("/w/n.md");
+    await drop([], ["/w/otra.md"]);
+    expect(workflow.openPath).toHaveBeenCalledWith("/w/otra.md");
+    expect(sent).toEqual([]);
   });
 });
