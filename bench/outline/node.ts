@@ -1,12 +1,13 @@
 // Outline cost per keystroke in a 1 MB document: the preview's own work for a
 // keystroke (the incremental render and the list of blocks to show) with and
-// without the outline's work after it (its headings, the tree check, the
-// current heading), timed in turns in one run. Only script time is counted:
+// without the outline's work after it (its index brought up to date from the
+// blocks the keystroke changed, and the current heading), timed in turns in
+// one run. Only script time is counted:
 // the keystroke's editor, DOM and layout work, which the outline does not
 // add to, would lower the ratio further.
 import { generateDocument } from "../render/page/generate";
 import { IncrementalRenderer } from "../../ui/render/incremental";
-import { documentHeadings, headingAt, sameTree, type OutlineHeading } from "../../ui/outline/headings";
+import { documentHeadings, OutlineIndex } from "../../ui/outline/headings";
 
 const SIZE = 1024 * 1024;
 const PRESSES = Number(process.env.PRESSES ?? 200);
@@ -24,7 +25,8 @@ function typeRound(withOutline: boolean): number[] {
   const renderer = new IncrementalRenderer();
   let text = base;
   renderer.update(text);
-  let shown: readonly OutlineHeading[] = withOutline ? documentHeadings(renderer.update(text)) : [];
+  const index = new OutlineIndex();
+  if (withOutline) index.update(renderer.update(text));
   const times: number[] = [];
   let sink = 0;
   for (const [n, at] of places.entries()) {
@@ -34,9 +36,8 @@ function typeRound(withOutline: boolean): number[] {
     // What the preview builds per keystroke before touching the page.
     sink += rendering.blocks.map((block) => block.html).length;
     if (withOutline) {
-      const headings = documentHeadings(rendering);
-      if (!sameTree(shown, headings)) shown = headings;
-      sink += headingAt(headings, n * 10);
+      index.update(rendering);
+      sink += index.headingAt(n * 10) + index.tree.length;
     }
     times.push(performance.now() - start);
   }

@@ -6,7 +6,7 @@ import { memo, useCallback, useEffect, useRef, useState, type KeyboardEvent } fr
 import { useReadingPosition } from "../editing/readingPosition";
 import type { HeadingPlace } from "../editing/viewHandles";
 import type { FrontMatterDisplay } from "../render/extensions";
-import { headingAt, type OutlineHeading } from "./headings";
+import type { OutlineEntry } from "./headings";
 import { useOutline } from "./useOutline";
 import "./outline.css";
 
@@ -21,15 +21,16 @@ export interface OutlinePanelProps {
 }
 
 export function OutlinePanel({ doc, groupId, frontMatter, onReveal, onClose }: OutlinePanelProps) {
-  const { tree, latest } = useOutline(doc, frontMatter);
-  const select = useCallback((line: number | null) => (line === null ? -1 : headingAt(latest.current, line)), [latest]);
+  const { tree, index } = useOutline(doc, frontMatter);
+  // Read afresh on every render too: the lines move with the text.
+  const select = useCallback((line: number | null) => (line === null ? -1 : index.headingAt(line)), [index]);
   const current = useReadingPosition(groupId, doc?.id ?? null, select);
   const reveal = useCallback(
-    (index: number) => {
-      const heading = latest.current[index];
-      if (heading !== undefined) onReveal({ line: heading.line, block: heading.block, inBlock: heading.inBlock });
+    (at: number) => {
+      const place = index.place(at);
+      if (place !== null) onReveal(place);
     },
-    [latest, onReveal],
+    [index, onReveal],
   );
 
   let body;
@@ -51,7 +52,7 @@ export function OutlinePanel({ doc, groupId, frontMatter, onReveal, onClose }: O
 }
 
 interface HeadingTreeProps {
-  headings: readonly OutlineHeading[];
+  headings: readonly OutlineEntry[];
   current: number;
   onReveal: (index: number) => void;
 }
@@ -104,7 +105,7 @@ const HeadingTree = memo(function HeadingTree({ headings, current, onReveal }: H
 });
 
 interface HeadingRowProps {
-  heading: OutlineHeading;
+  heading: OutlineEntry;
   index: number;
   current: boolean;
   tabbable: boolean;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { IncrementalRenderer } from "../render/incremental";
-import { documentHeadings, headingAt, sameTree } from "./headings";
+import { documentHeadings, headingAt, OutlineIndex, sameTree } from "./headings";
 
 const outline = (text: string) =>
   documentHeadings(new IncrementalRenderer().update(text)).map(({ level, text: title, line, depth }) => [
@@ -57,5 +57,46 @@ describe("the outline's headings", () => {
     const headings = documentHeadings(new IncrementalRenderer().update("intro\n\n# A\n\ntexto\n\n## B\n"));
     expect([0, 1, 2, 3, 5, 6, 99].map((line) => headingAt(headings, line))).toEqual([-1, -1, 0, 0, 0, 1, 1]);
     expect(headingAt([], 3)).toBe(-1);
+  });
+});
+
+describe("the outline kept up to date from edit to edit", () => {
+  const START = Array.from({ length: 30 }, (_, n) => `## Parte ${n}\n\nTexto ${n}.\n\n`).join("") + "Fin.\n";
+  // [case, edit, whether the tree (titles, levels, depths) changes]
+  const edits: Array<[string, (text: string) => string, boolean]> = [
+    ["typing in a paragraph", (t) => t.replace("Texto 12.", "Texto 12 más."), false],
+    ["a new paragraph below a heading", (t) => t.replace("Texto 3.\n", "Texto 3.\n\nOtro.\n"), false],
+    ["a new heading", (t) => t.replace("Texto 7.\n", "Texto 7.\n\n### Nuevo\n"), true],
+    ["a title renamed", (t) => t.replace("## Parte 20", "## Parte veinte"), true],
+    ["a level changed", (t) => t.replace("## Parte 21", "# Parte 21"), true],
+    ["a heading line deleted", (t) => t.replace("## Parte 5\n\n", ""), true],
+    ["a paragraph made a setext heading", (t) => t.replace("Texto 9.\n", "Texto 9.\n===\n"), true],
+    ["a fence opened over the rest", (t) => t.replace("Texto 25.\n", "Texto 25.\n\n```\n"), true],
+    ["the fence closed again", (t) => t.replace("Texto 25.\n\n```\n", "Texto 25.\n"), true],
+    ["many headings pasted", (t) => t.replace("Fin.", Array.from({ length: 1500 }, (_, n) => `# P${n}\n`).join("")), true],
+  ];
+
+  it("lists what one parse of the text lists, after every edit, changing the tree only when it changes", () => {
+    const renderer = new IncrementalRenderer();
+    const index = new OutlineIndex();
+    let text = START;
+    index.update(renderer.update(text));
+    let patched = 0;
+    for (const [name, edit, changes] of edits) {
+      text = edit(text);
+      const tree = index.tree;
+      const rendering = renderer.update(text);
+      if (rendering.change !== null) patched++;
+      index.update(rendering);
+      const expected = documentHeadings(new IncrementalRenderer().update(text));
+      const listed = index.tree.map((entry, k) => ({ ...entry, ...index.place(k) }));
+      expect(listed, name).toEqual(expected.map(({ level, text: title, depth, line, block, inBlock }) => ({ level, text: title, depth, line, block, inBlock })));
+      expect(index.tree === tree, name).toBe(!changes);
+      expect(index.headingAt(expected[3]!.line), name).toBe(3);
+    }
+    // The point: most edits were taken from the blocks they changed.
+    expect(patched).toBeGreaterThan(6);
+    index.update(null);
+    expect(index.length).toBe(0);
   });
 });

@@ -1,18 +1,17 @@
 // The outline of the focused document, from the renderer its previews share:
-// while a preview shows the document, its text is not parsed again.
-import { useMemo, useRef } from "react";
+// while a preview shows the document, its text is not parsed again, and a
+// keystroke updates the outline from the blocks it changed only.
+import { useMemo } from "react";
 import type { FrontMatterDisplay } from "../render/extensions";
 import { useSharedRenderer } from "../render/sharedRenderers";
 import { useKeyAfterPaint } from "../workspace/afterNextPaint";
-import { documentHeadings, sameTree, type OutlineHeading } from "./headings";
-
-const NONE: readonly OutlineHeading[] = Object.freeze([]);
+import { OutlineIndex, type OutlineEntry } from "./headings";
 
 export interface Outline {
   /** The headings as listed: the same array for as long as no title, level or depth changes. */
-  readonly tree: readonly OutlineHeading[];
-  /** The headings with their current lines. */
-  readonly latest: { readonly current: readonly OutlineHeading[] };
+  readonly tree: readonly OutlineEntry[];
+  /** Where each heading stands now, and which one holds a line. */
+  readonly index: OutlineIndex;
 }
 
 export function useOutline(
@@ -20,17 +19,14 @@ export function useOutline(
   frontMatter: FrontMatterDisplay,
 ): Outline {
   const renderer = useSharedRenderer(doc?.id, frontMatter);
+  const index = useMemo(() => new OutlineIndex(), [renderer]);
   const docId = doc?.id ?? null;
   // A document just shown is read once its text is on screen.
   const ready = useKeyAfterPaint(docId) === docId;
   const contents = doc?.contents ?? "";
-  const headings = useMemo(
-    () => (ready && docId !== null ? documentHeadings(renderer.update(contents)) : NONE),
-    [ready, docId, renderer, contents],
-  );
-  const latest = useRef<readonly OutlineHeading[]>(NONE);
-  latest.current = headings;
-  const shown = useRef<readonly OutlineHeading[]>(NONE);
-  if (!sameTree(shown.current, headings)) shown.current = headings;
-  return { tree: shown.current, latest };
+  const tree = useMemo(() => {
+    index.update(ready && docId !== null ? renderer.update(contents) : null);
+    return index.tree;
+  }, [index, ready, docId, renderer, contents]);
+  return { tree, index };
 }

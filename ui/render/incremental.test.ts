@@ -114,17 +114,29 @@ describe("incremental rendering", () => {
         const renderer = new IncrementalRenderer();
         let text = start;
         expect(blocksHtml(renderer.update(text).blocks)).toBe(renderStaticHtml(text));
-        let rendering: BlockRendering | null = null;
+        let rendering: BlockRendering = renderer.update(text);
         for (const edit of edits) {
           text = apply(text, edit);
+          const previous = rendering;
           rendering = renderer.update(text);
           if (!rendering.full) partial++;
+          // Outside the change, every block is the previous one's, in order.
+          // (An edit that leaves the text as it was gives the same rendering.)
+          const change = rendering !== previous ? rendering.change : null;
+          if (change !== null) {
+            expect(change.previousBlocks).toBe(previous.blocks);
+            const { from, previousEnd, end } = change;
+            expect(rendering.blocks.slice(0, from).every((block, k) => block === previous.blocks[k])).toBe(true);
+            const after = rendering.blocks.slice(end);
+            const before = previous.blocks.slice(previousEnd);
+            expect(after.length === before.length && after.every((block, k) => block === before[k])).toBe(true);
+          }
           expect(blocksHtml(rendering.blocks)).toBe(renderStaticHtml(text));
           expect(rendering.lines.length).toBe(rendering.blocks.length);
         }
         // Line places carried along the edits, against those of one parse of
         // the end text: a wrong shift stays wrong to the end.
-        expect(placesOf(rendering!)).toEqual(placesOf(new IncrementalRenderer().update(text)));
+        expect(placesOf(rendering)).toEqual(placesOf(new IncrementalRenderer().update(text)));
       }),
       propertyBudget(Number(process.env.PROPERTY_RUNS ?? 300), PROPERTY_MS),
     );

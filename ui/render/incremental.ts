@@ -82,6 +82,20 @@ export class BlockLines {
   }
 }
 
+/**
+ * How a rendering differs from the one it was updated from: the blocks
+ * [from, previousEnd) of that one became the blocks [from, end) of this one;
+ * every other block is the same object, those after the change moved by
+ * end - previousEnd places.
+ */
+export interface BlockChange {
+  /** The `blocks` of the rendering updated from. */
+  readonly previousBlocks: readonly RenderedBlock[];
+  readonly from: number;
+  readonly previousEnd: number;
+  readonly end: number;
+}
+
 export interface BlockRendering {
   readonly text: string;
   readonly blocks: readonly RenderedBlock[];
@@ -89,6 +103,8 @@ export interface BlockRendering {
   readonly lines: BlockLines;
   /** Whether the last update parsed the whole text. */
   readonly full: boolean;
+  /** What changed since the rendering before, when only some blocks were parsed again. */
+  readonly change: BlockChange | null;
 }
 
 const NO_HEADINGS: readonly BlockHeading[] = Object.freeze([]);
@@ -328,7 +344,15 @@ export class IncrementalRenderer {
   private bounds: Int32Array<ArrayBuffer> = new Int32Array(0);
   private kinds: Kind[] = [];
   private references: Record<string, unknown> | undefined;
-  private rendering: BlockRendering = { text: "", blocks: [], lines: new BlockLines(new Int32Array(0), 1), full: true };
+  private rendering: BlockRendering = {
+    text: "",
+    blocks: [],
+    lines: new BlockLines(new Int32Array(0), 1),
+    full: true,
+    change: null,
+  };
+  /** The blocks replaced by the last partial update, as a change. */
+  private lastChange: Omit<BlockChange, "previousBlocks"> | null = null;
   /** Where the text's front matter ends, or -1. */
   private frontMatter = -1;
   /** Whether the text holds line ends the parser normalises, or NUL characters. */
@@ -344,7 +368,10 @@ export class IncrementalRenderer {
     if (text === this.rendering.text) return this.rendering;
     const blocks = this.text !== "" ? this.updatePart(text) : false;
     if (blocks === false) this.renderAll(text);
-    else this.rendering = { text, blocks, lines: new BlockLines(this.bounds, this.lineStarts.length), full: false };
+    else {
+      const change = { previousBlocks: this.rendering.blocks, ...this.lastChange! };
+      this.rendering = { text, blocks, lines: new BlockLines(this.bounds, this.lineStarts.length), full: false, change };
+    }
     this.text = text;
     return this.rendering;
   }
@@ -406,7 +433,7 @@ export class IncrementalRenderer {
     this.kinds = kinds;
     this.notes = notes;
     this.references = env.references;
-    this.rendering = { text, blocks, lines: new BlockLines(this.bounds, starts.length), full: true };
+    this.rendering = { text, blocks, lines: new BlockLines(this.bounds, starts.length), full: true, change: null };
   }
 
   /**
@@ -501,6 +528,7 @@ export class IncrementalRenderer {
       starts.splice(firstLine + 1, tailFrom, inner, delta);
       this.bounds = spliceBounds(bounds, 2 * first, 2 * next, parsed.lines, lineDelta);
       this.kinds = replaceRange(kinds, first, next, parsed.kinds);
+      this.lastChange = { from: first, previousEnd: next, end: first + parsed.blocks.length };
       // A new array: the previous rendering stays as it was.
       return replaceRange(this.rendering.blocks.slice(), first, next, parsed.blocks);
     }
