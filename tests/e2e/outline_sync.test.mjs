@@ -154,5 +154,17 @@ describe("outline and scroll sync", () => {
         return document.documentElement.classList.contains("dark") === (theme === "dark");`, [theme]));
       writeFileSync(path.join(shots, `outline-${theme}.png`), await app.session.screenshot());
     }
+    // The preference that turns the sync off, in the editor's section.
+    await pressChords(app.session, ["\uE009", ","]);
+    await waitFor(() => app.session.execute(`return !!document.querySelector(".plumeta-prefs__nav")`), { what: "the preferences" });
+    await waitFor(() => app.session.execute(`const button = Array.from(document.querySelectorAll(".plumeta-prefs__nav-item"))
+        .find((b) => b.textContent.trim() === "Editor");
+      button.click();
+      const toggle = document.querySelector(".plumeta-prefs__panel[data-panel=editor] [aria-label='Sincronizar desplazamiento']");
+      toggle?.scrollIntoView({ block: "center" });
+      return toggle?.getAttribute("data-state") === "checked";`),
+    { what: "the preference, on, in the editor's section" });
+    writeFileSync(path.join(shots, "outline-preference.png"), await app.session.screenshot());
+    await pressChords(app.session, ["\uE00C"]);
   });
 });
