@@ -11,6 +11,7 @@ APT_PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick dbus-x11 util-linux
   desktop-file-utils appstream librsvg2-bin dpkg-dev
   pandoc unzip
+  hunspell-es hunspell-en-us
 )
 
 source scripts/apt-missing.sh

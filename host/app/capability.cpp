@@ -19,6 +19,7 @@ constexpr std::array kAllowed = {
     std::string_view{"event:unlisten"},
     std::string_view{"launch:take_paths"},
     std::string_view{"window:close_answer"},
+    std::string_view{"spelling:set"},
 #ifdef PLUMETA_TEST_BUILD
     std::string_view{"test:opener_log"},
     std::string_view{"test:dialog_script"},

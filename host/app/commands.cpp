@@ -12,6 +12,7 @@
 #include "files/file_ops.h"
 #include "files/images.h"
 #include "office/office.h"
+#include "workspace/search.h"
 #include "workspace/store.h"
 #include "workspace/tree.h"
 
@@ -50,6 +51,8 @@ const std::vector<bridge::Command>& command_table() {
       {"unwatch_root", {}, drafts::unwatch_root_command},
       {"image_info", {"path"}, files::image_info_command},
       {"save_image", {"folder", "name", "data"}, files::save_image_command},
+      {"search_workspace", {"id", "root", "query"}, workspace::search_workspace_command},
+      {"cancel_search", {}, workspace::cancel_search_command},
   };
   return table;
 }

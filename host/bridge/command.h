@@ -23,6 +23,9 @@ class DraftStore;
 class Watcher;
 class RootWatcher;
 }
+namespace plumeta::workspace {
+class Searcher;
+}
 
 namespace plumeta::bridge {
 
@@ -42,6 +45,8 @@ struct Context {
   files::Trash* trash = nullptr;
   // The monitors of the workspace folder; without them the tree is not watched.
   drafts::RootWatcher* root_watcher = nullptr;
+  // The workspace search's worker; without it nothing is searched.
+  workspace::Searcher* searcher = nullptr;
 };
 
 // A command's answer: a JSON success value (objects keep the order in which

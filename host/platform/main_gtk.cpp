@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/commands.h"
+#include "workspace/search.h"
 #include "app/config.h"
 #include "app/events.h"
 #include "platform/shell_gtk.h"
@@ -61,6 +62,7 @@ int run_application(int argc, char** argv) {
     shell.dispatcher.set_background(run_in_background);
     // 4-5. The window "main" loading the entry document, then the start-up hook.
     create_web_view(shell);
+    register_spelling_service(shell);
     install_recovery(shell);
     shell.watcher = make_file_watcher();
     app::program_context().watcher = shell.watcher.get();
@@ -68,6 +70,12 @@ int run_application(int argc, char** argv) {
     app::program_context().trash = shell.trash.get();
     shell.root_watcher = make_root_watcher();
     app::program_context().root_watcher = shell.root_watcher.get();
+    // The workspace search reads on a worker thread; its results reach the
+    // page from the event loop's thread.
+    static workspace::Searcher searcher([](const nlohmann::json& event) {
+      post_to_main_loop([event] { app::emit(workspace::kSearchEvent, event); });
+    });
+    app::program_context().searcher = &searcher;
 #ifdef PLUMETA_TEST_BUILD
     install_test_seams(shell);
 #endif

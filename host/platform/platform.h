@@ -151,6 +151,8 @@ std::unique_ptr<Opener> make_system_opener(Shell& shell);
 void register_dialog_service(Shell& shell);
 void register_opener_service(Shell& shell);
 void register_core_services(Shell& shell);
+// "spelling:set": the web view's spell checking and its languages.
+void register_spelling_service(Shell& shell);
 
 // ---- File watching and recovery ---------------------------------------------------
 

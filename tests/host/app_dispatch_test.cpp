@@ -194,7 +194,7 @@ TEST(UnreadableRequests, WebViewFailuresAreNamed) {
 TEST(Capability, ListsWhatThePageUses) {
   for (const char* op : {"dialog:open", "dialog:save", "dialog:message", "opener:open_url", "opener:open_path",
                          "opener:reveal_item", "path:temp_dir", "path:join", "event:listen", "event:unlisten",
-                         "launch:take_paths", "window:close_answer"}) {
+                         "launch:take_paths", "window:close_answer", "spelling:set"}) {
     EXPECT_EQ(acl_refusal(op), std::nullopt) << op;
   }
   for (const char* command : {"read_file", "write_file", "list_tree", "convert_to_office", "no_such_command"}) {

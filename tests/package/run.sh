@@ -39,7 +39,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libwebkit2gtk-4.1-0 libgtk-3-0 libbrotli1 libicu; do
   grep -q "$lib" <<<"$depends" && pass "depends on $lib" || fail "Depends lacks $lib: $depends"
 done
-[ "$(dpkg-deb -f "$deb" Recommends)" = pandoc ] && pass "recommends pandoc" || fail "pandoc is not recommended"
+[ "$(dpkg-deb -f "$deb" Recommends)" = "pandoc, hunspell-es, hunspell-en-us" ] && pass "recommends pandoc and the spelling dictionaries" || fail "pandoc and the dictionaries are not recommended"
 [ "$(dpkg-deb -f "$deb" Package)" = plumeta ] || fail "package name is not plumeta"
 
 # --- Desktop entry and AppStream data, as installed ----------------------------

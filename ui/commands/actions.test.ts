@@ -31,6 +31,8 @@ const KEY_TABLE: Array<[string, ActionName]> = [
   ["+", "zoom-in"],
   ["-", "zoom-out"],
   ["0", "zoom-reset"],
+  ["f", "find"],
+  ["h", "replace"],
 ];
 
 describe("actionForKey", () => {
@@ -62,6 +64,8 @@ describe("actionForKey", () => {
     ["Cmd+Alt+S", { key: "s", metaKey: true, altKey: true }, null],
     ["AltGr reported as Control and Alt, on a backslash", { key: "\\", code: "Minus", ctrlKey: true, altKey: true }, null],
     ["Ctrl+Alt+keypad plus", { key: "+", code: "NumpadAdd", ctrlKey: true, altKey: true }, null],
+    ["Ctrl+Shift+F searches the workspace", { key: "F", shiftKey: true, ctrlKey: true }, "workspace-search"],
+    ["Ctrl+Shift+H replaces too", { key: "H", shiftKey: true, ctrlKey: true }, "replace"],
     ["Ctrl+K belongs to the palette", { key: "k", ctrlKey: true }, null],
     ["Ctrl+Z stays the editor's", { key: "z", ctrlKey: true }, null],
     ["Ctrl+A stays the editor's", { key: "a", ctrlKey: true }, null],
@@ -123,6 +127,7 @@ function recording(
   const calls: string[] = [];
   const handle = (groupId: string) => ({
     applyFormat: (kind: FormatKind) => calls.push(`format ${kind} in group ${groupId}`),
+    openSearch: (replace: boolean) => calls.push(`${replace ? "replace" : "find"} in group ${groupId}`),
   });
   const viewHandles = new Map((options.handles ?? ["1", "2"]).map((id) => [id, handle(id)]));
   const record = (name: string) => () => calls.push(name);
@@ -145,6 +150,8 @@ function recording(
       resetZoom: record("resetZoom"),
       toggleTheme: record("toggleTheme"),
       cycleTab: (step) => calls.push(`cycleTab ${step}`),
+      openWorkspaceSearch: record("openWorkspaceSearch"),
+
       setPreferencesOpen: (update) => {
         calls.push("setPreferencesOpen");
         state.preferencesOpen = settle(state.preferencesOpen, update);
@@ -181,6 +188,9 @@ describe("runAction", () => {
     ["theme", "toggleTheme"],
     ["next-tab", "cycleTab 1"],
     ["previous-tab", "cycleTab -1"],
+    ["find", "find in group 1"],
+    ["replace", "replace in group 1"],
+    ["workspace-search", "openWorkspaceSearch"],
   ])("%j calls %s once and nothing else", (action, call) => {
     const rec = recording();
     runAction(action, rec.handlers);
@@ -238,6 +248,17 @@ describe("runAction", () => {
       runAction("bold", rec.handlers);
       expect(rec.calls).toEqual(calls);
     });
+  });
+
+  // In "preview" the view shows its editor first (the view's own business).
+  it.each<[string, { id: string; activeDocId: string | null; mode: ViewMode }, string[]]>([
+    ["group 2 focused", { id: "2", activeDocId: "doc-2", mode: "split" }, ["find in group 2"]],
+    ["the focused group in \"preview\"", { id: "1", activeDocId: "doc-1", mode: "preview" }, ["find in group 1"]],
+    ["an empty focused group", { id: "2", activeDocId: null, mode: "split" }, []],
+  ])("\"find\" reaches the focused group's view: %s", (_name, focusedGroup, calls) => {
+    const rec = recording(focusedGroup);
+    runAction("find", rec.handlers);
+    expect(rec.calls).toEqual(calls);
   });
 
   it.each<[string, string | null, string[]]>([

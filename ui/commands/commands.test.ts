@@ -146,6 +146,8 @@ describe("views derived from the table", () => {
       ["Exportar HTML", k("E")],
       ["Negrita / cursiva", `${k("B")} / ${k("I")}`],
       ["Nuevo documento", k("N")],
+      ["Buscar / reemplazar en el documento", `${k("F")} / ${k("H")}`],
+      ["Buscar en el espacio de trabajo", k("Shift+F")],
       ["Dividir editor", k("D")],
       ["Aumentar / reducir zoom", `${k("+")} / ${k("\u2212")}`],
       ["Restablecer zoom", k("0")],
@@ -163,6 +165,7 @@ describe("views derived from the table", () => {
     expect(PALETTE_ACTIONS.map((action) => [action.id, action.label, action.key])).toEqual([
       ["open", "Abrir archivo…", "O"],
       ["new", "Nuevo documento", "N"],
+      ["workspace-search", "Buscar en el espacio de trabajo", "Shift+F"],
       ["theme", "Alternar tema", null],
       ["zoom-in", "Aumentar zoom", "+"],
       ["zoom-out", "Reducir zoom", "\u2212"],

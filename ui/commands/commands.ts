@@ -8,7 +8,7 @@
 
 import type { SetStateAction } from "react";
 import type { LucideIcon } from "lucide-react";
-import { FolderOpen, ListTree, Plus, RotateCcw, SunMoon, ZoomIn, ZoomOut } from "lucide-react";
+import { FileSearch, FolderOpen, ListTree, Plus, RotateCcw, SunMoon, ZoomIn, ZoomOut } from "lucide-react";
 import type { FormatKind } from "../editor/formatText";
 import type { ViewMode } from "../settings/settings";
 import { shortcutLabel } from "./shortcutLabel";
@@ -16,6 +16,7 @@ import { shortcutLabel } from "./shortcutLabel";
 /** What the formatting commands need of a group's document view. */
 export interface FormatTarget {
   applyFormat(kind: FormatKind): void;
+  openSearch(replace: boolean): void;
 }
 
 /** What the "export" command needs of the export menu. */
@@ -49,6 +50,9 @@ export interface CommandContext {
   readonly setOutlineShown: (shown: SetStateAction<boolean>) => unknown;
   /** Shows the next (1) or the previous (-1) tab of the focused group, round the end. */
   readonly cycleTab: (step: 1 | -1) => unknown;
+  /** Shows the workspace search and puts the keyboard in its field. */
+  readonly openWorkspaceSearch: () => unknown;
+
 }
 
 export interface Command {
@@ -84,6 +88,12 @@ function applyFormatToFocused(kind: FormatKind, ctx: CommandContext): void {
   // No document, or a group showing only the preview: there is no editor to format in.
   if (focusedGroup.activeDocId === null || focusedGroup.mode === "preview") return;
   ctx.viewHandles.get(focusedGroup.id)?.applyFormat(kind);
+}
+
+function openSearchInFocused(replace: boolean, ctx: CommandContext): void {
+  const { focusedGroup } = ctx;
+  if (focusedGroup.activeDocId === null) return;
+  ctx.viewHandles.get(focusedGroup.id)?.openSearch(replace);
 }
 
 const MINUS = "\u2212";
@@ -161,6 +171,30 @@ const TABLE = [
     shortcutRow: "Nuevo documento",
     palette: { label: "Nuevo documento", icon: Plus },
     run: (ctx) => ctx.handleNewDoc(),
+  },
+  {
+    id: "find",
+    shortcut: "F",
+    keys: ["f"],
+    shift: false,
+    shortcutRow: "Buscar / reemplazar en el documento",
+    run: (ctx) => openSearchInFocused(false, ctx),
+  },
+  {
+    id: "replace",
+    shortcut: "H",
+    keys: ["h"],
+    shortcutRow: "Buscar / reemplazar en el documento",
+    run: (ctx) => openSearchInFocused(true, ctx),
+  },
+  {
+    id: "workspace-search",
+    shortcut: "Shift+F",
+    keys: ["f"],
+    shift: true,
+    shortcutRow: "Buscar en el espacio de trabajo",
+    palette: { label: "Buscar en el espacio de trabajo", icon: FileSearch },
+    run: (ctx) => ctx.openWorkspaceSearch(),
   },
   { id: "split", shortcut: "D", keys: ["d"], menu: true, shortcutRow: "Dividir editor", run: (ctx) => ctx.split() },
   { id: "theme", palette: { label: "Alternar tema", icon: SunMoon }, run: (ctx) => ctx.toggleTheme() },

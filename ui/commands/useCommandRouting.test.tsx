@@ -11,7 +11,15 @@ function handlerSet(calls: string[], tag = ""): ActionHandlers {
   const record = (name: string) => () => calls.push(tag + name);
   return {
     focusedGroup: { id: "1", activeDocId: "doc-1", mode: "split" },
-    viewHandles: new Map([["1", { applyFormat: (kind: FormatKind) => calls.push(`${tag}format ${kind}`) }]]),
+    viewHandles: new Map([
+      [
+        "1",
+        {
+          applyFormat: (kind: FormatKind) => calls.push(`${tag}format ${kind}`),
+          openSearch: (replace: boolean) => calls.push(`${tag}search ${replace}`),
+        },
+      ],
+    ]),
     exportMenu: { exportHtml: record("exportHtml") },
     handleSave: record("handleSave"),
     handleOpenDialog: record("handleOpenDialog"),
@@ -26,6 +34,8 @@ function handlerSet(calls: string[], tag = ""): ActionHandlers {
     setExplorerShown: record("setExplorerShown"),
     setOutlineShown: record("setOutlineShown"),
     cycleTab: (step) => calls.push(`${tag}cycleTab ${step}`),
+    openWorkspaceSearch: record("openWorkspaceSearch"),
+
   };
 }
 

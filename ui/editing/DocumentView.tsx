@@ -126,6 +126,11 @@ export default function DocumentView({
     [sync, resizes],
   );
 
+  // A search asked for while only the preview is shown, run once the editor is.
+  const pendingSearch = useRef<boolean | null>(null);
+  const onModeChangeRef = useRef(onModeChange);
+  onModeChangeRef.current = onModeChange;
+
   useImperativeHandle(
     ref,
     () => ({
@@ -152,9 +157,24 @@ export default function DocumentView({
           }
         }
       },
+      openSearch(replace: boolean) {
+        if (modeRef.current !== "preview") {
+          editorRef.current?.openSearch(replace);
+          return;
+        }
+        // Search happens in the source: show it beside the preview first.
+        pendingSearch.current = replace;
+        onModeChangeRef.current("split");
+      },
     }),
     [sync, publishLine],
   );
+  useEffect(() => {
+    const replace = pendingSearch.current;
+    if (mode === "preview" || replace === null) return;
+    pendingSearch.current = null;
+    editorRef.current?.openSearch(replace);
+  }, [mode]);
 
   // Each pane's scrolling, and the user's hand on a pane, reach the sync.
   const [previewShown, setPreviewShown] = useState(!showsEditor);

@@ -18,6 +18,8 @@ export interface DocumentViewHandle {
   applyFormat(kind: FormatKind): void;
   /** Moves the editor's cursor to a heading and brings it to the top of the editor and of the preview. */
   revealHeading(place: HeadingPlace): void;
+  /** Opens the editor's search panel; a view showing only the preview shows the editor first. */
+  openSearch(replace: boolean): void;
 }
 
 export interface ViewHandleRegistry {

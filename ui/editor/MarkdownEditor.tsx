@@ -10,10 +10,11 @@ import {
   type EditorConfig,
   type EditorTheme,
 } from "./editorSetup";
+import { openFindReplace } from "./findReplace";
 import { formatText, type FormatKind } from "./formatText";
 import { lineEnds, wholeLineEnds } from "./lineBreaks";
 import type { LineBreak } from "../documents/lineBreaks";
-import { answerEditorFocusRequests, takeEditorFocusRequest } from "./focusRequest";
+import { answerEditorFocusRequests, takeEditorFocusRequest, type FocusRequest } from "./focusRequest";
 import { leaveEditor, successorOf, takeEditor } from "./handoff";
 import { minimalChange, utf8Length, utf8LengthDelta, type ChangedSpan } from "./textMeasures";
 import { TrackedText, type TextEdit } from "./trackedText";
@@ -52,6 +53,8 @@ export interface EditorHandle {
   applyFormat(kind: FormatKind): void;
   /** The live CodeMirror view, while there is one. */
   editorView(): EditorView | null;
+  /** Opens the search panel, on its replace field when `replace`. */
+  openSearch(replace: boolean): void;
 }
 
 export interface MarkdownEditorProps {
@@ -104,6 +107,16 @@ function trackChanges(tracked: TrackedText, update: Pick<ViewUpdate, "changes">)
     edits.push({ from: fromA, to: toA, insert: inserted.toString() });
   });
   return tracked.apply(edits);
+}
+
+/** Focuses the editor; with a line, puts the cursor at its start, in the middle of the view. */
+function takeFocus(view: EditorView, request: FocusRequest): void {
+  const { line } = request;
+  if (line !== undefined && Number.isInteger(line) && line >= 1) {
+    const at = view.state.doc.line(Math.min(line, view.state.doc.lines)).from;
+    view.dispatch({ selection: EditorSelection.cursor(at), effects: EditorView.scrollIntoView(at, { y: "center" }) });
+  }
+  view.focus();
 }
 
 // The fixed facilities are plain values: made once, shared by every editor.
@@ -215,8 +228,10 @@ function DocumentEditor({
     if (onTextBytes) editorBytes.current = utf8Length(doc.contents);
     view.scrollDOM.addEventListener("scroll", trigger, { passive: true });
 
-    // Restore where the user was.
-    const saved = handed !== null ? { scrollTop: handed.scrollTop } : (doc.viewState ?? {});
+    // Restore where the user was, unless asked to show a line.
+    const request = inFocusedGroup ? takeEditorFocusRequest(doc.id) : null;
+    const saved =
+      request?.line !== undefined ? {} : handed !== null ? { scrollTop: handed.scrollTop } : (doc.viewState ?? {});
     if (usable(saved.cursor)) {
       const pos = Math.min(Math.floor(saved.cursor), view.state.doc.length);
       view.dispatch({ selection: EditorSelection.cursor(pos) });
@@ -233,10 +248,11 @@ function DocumentEditor({
         },
       });
     }
-    if (handed?.focused || (inFocusedGroup && takeEditorFocusRequest(doc.id))) view.focus();
-    const stopAnswering = answerEditorFocusRequests((docId) => {
+    if (request !== null) takeFocus(view, request);
+    else if (handed?.focused) view.focus();
+    const stopAnswering = answerEditorFocusRequests((docId, asked) => {
       if (docId !== latest.current.doc.id || !latest.current.inFocusedGroup) return false;
-      view.focus();
+      takeFocus(view, asked);
       return true;
     });
 
@@ -310,6 +326,10 @@ function DocumentEditor({
         if (view) applyFormatToView(view, kind, editorText.text);
       },
       editorView: () => viewRef.current,
+      openSearch(replace: boolean) {
+        const view = viewRef.current;
+        if (view) openFindReplace(view, replace);
+      },
     }),
     [],
   );

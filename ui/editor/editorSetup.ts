@@ -24,6 +24,8 @@ import {
   keymap,
   rectangularSelection,
 } from "@codemirror/view";
+import { findReplace } from "./findReplace";
+import { spellingExclusions } from "./spellingExclusions";
 import { lineNumberColumn } from "./gutterPlacement";
 import { syntaxClasses, syntaxRules } from "./syntaxColours";
 
@@ -146,6 +148,7 @@ export function configurableExtensions(theme: EditorTheme, config: EditorConfig)
     fontSizeRule(config.fontSize),
     config.wordWrap ? EditorView.lineWrapping : [],
     EditorView.contentAttributes.of({ spellcheck: config.spellcheck ? "true" : "false" }),
+    config.spellcheck ? spellingExclusions() : [],
   ];
 }
 
@@ -208,6 +211,7 @@ export function baseExtensions({
       indentWithTab,
     ]),
     language,
+    findReplace(),
     EditorView.editorAttributes.of({ "aria-label": EDITOR_LABEL }),
   ];
 }

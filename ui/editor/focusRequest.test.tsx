@@ -22,6 +22,8 @@ const editor = (id: string, inFocusedGroup: boolean) => (
 
 describe("focus requests", () => {
   it("a new document's editor in the focused group takes the focus asked for it", () => {
+    // The clock stands still: a slow first render on a busy machine is no late request.
+    vi.useFakeTimers();
     requestEditorFocus("doc-1");
     const { container } = render(editor("doc-1", true));
     expect(viewIn(container).hasFocus).toBe(true);
@@ -44,5 +46,21 @@ describe("focus requests", () => {
     vi.advanceTimersByTime(FOCUS_REQUEST_MS + 1);
     const late = render(editor("doc-5", true));
     expect(viewIn(late.container).hasFocus).toBe(false);
+  });
+
+  it("a request with a line puts the cursor at that line's start, in a new editor and in a shown one", () => {
+    vi.useFakeTimers();
+    const doc = (id: string) => ({ id, contents: "uno\ndos\ntres" });
+    requestEditorFocus("doc-6", { line: 3 });
+    const fresh = render(
+      <MarkdownEditor doc={doc("doc-6")} theme="dark" editorConfig={CONFIG} onContents={() => {}} onViewState={() => {}} inFocusedGroup />,
+    );
+    const view = viewIn(fresh.container);
+    expect([view.hasFocus, view.state.selection.main.head]).toEqual([true, 8]);
+    requestEditorFocus("doc-6", { line: 2 });
+    expect(view.state.selection.main.head).toBe(4);
+    // A line past the end goes to the last line.
+    requestEditorFocus("doc-6", { line: 99 });
+    expect(view.state.selection.main.head).toBe(8);
   });
 });

@@ -8,28 +8,37 @@
 /** How long a request waits for its editor. */
 export const FOCUS_REQUEST_MS = 2000;
 
-type Taker = (docId: string) => boolean;
+/** What a request asks beside the focus: the line (1-based) to put the cursor on. */
+export interface FocusRequest {
+  readonly line?: number;
+}
 
-let pending: { docId: string; until: number } | null = null;
+type Taker = (docId: string, request: FocusRequest) => boolean;
+
+let pending: { docId: string; until: number; request: FocusRequest } | null = null;
 let takers: readonly Taker[] = [];
 
-/** Puts the focus into the editor of `docId` in the focused group, now or once it exists. */
-export function requestEditorFocus(docId: string): void {
+/**
+ * Puts the focus into the editor of `docId` in the focused group, now or
+ * once it exists; with a line, the cursor goes to its start, shown on screen.
+ */
+export function requestEditorFocus(docId: string, request: FocusRequest = {}): void {
   for (const take of takers) {
-    if (take(docId)) {
+    if (take(docId, request)) {
       pending = null;
       return;
     }
   }
-  pending = { docId, until: Date.now() + FOCUS_REQUEST_MS };
+  pending = { docId, until: Date.now() + FOCUS_REQUEST_MS, request };
 }
 
-/** For a new editor: whether a request for its document waits (and takes it). */
-export function takeEditorFocusRequest(docId: string): boolean {
-  if (pending === null || pending.docId !== docId) return false;
+/** For a new editor: the request waiting for its document, taken; null when none is live. */
+export function takeEditorFocusRequest(docId: string): FocusRequest | null {
+  if (pending === null || pending.docId !== docId) return null;
   const live = Date.now() <= pending.until;
+  const { request } = pending;
   pending = null;
-  return live;
+  return live ? request : null;
 }
 
 /** A live editor answering requests; returns the function that stops it. */

@@ -16,6 +16,7 @@ const FILES = [`${ROOT}/guia.md`, `${ROOT}/LEEME.md`, `${ROOT}/diario/enero.md`]
 const ACTION_VALUES = [
   "action:open",
   "action:new",
+  "action:workspace-search",
   "action:theme",
   "action:zoom-in",
   "action:zoom-out",
@@ -151,6 +152,7 @@ describe("CommandPalette list", () => {
     expect(actions).toEqual([
       "Abrir archivo…Ctrl+O",
       "Nuevo documentoCtrl+N",
+      "Buscar en el espacio de trabajoCtrl+Shift+F",
       "Alternar tema",
       "Aumentar zoomCtrl++",
       "Reducir zoomCtrl+\u2212",

@@ -95,7 +95,16 @@ describe("filterPalette", () => {
 
   it("never filters the actions, even for a query naming one of them", () => {
     const result = filterPalette("zoom", docs, files);
-    expect(result.actions.map((a) => a.id)).toEqual(["open", "new", "theme", "zoom-in", "zoom-out", "zoom-reset", "outline"]);
+    expect(result.actions.map((a) => a.id)).toEqual([
+      "open",
+      "new",
+      "workspace-search",
+      "theme",
+      "zoom-in",
+      "zoom-out",
+      "zoom-reset",
+      "outline",
+    ]);
   });
 
   it("matches Windows paths and non-ASCII letters case-insensitively", () => {

@@ -68,6 +68,7 @@ const DROP_DOWNS: {
   { section: "Apariencia", title: "Vista al abrir", shown: "Dividida", pick: "Solo preview", patch: { defaultView: "preview" } },
   { section: "Editor", title: "Tamaño de letra", shown: "12 px", pick: "15 px", patch: { editorFontSize: 15 } },
   { section: "Editor", title: "Indentación con Tab", shown: "2 espacios", pick: "4 espacios", patch: { tabWidth: 4 } },
+  { section: "Editor", title: "Ortografía", shown: "Español", pick: "Español e inglés", patch: { spellcheck: "both" } },
   { section: "Exportación", title: "Tamaño de página", shown: "A4", pick: "US Letter", patch: { pageSize: "letter" } },
 ];
 
@@ -112,7 +113,6 @@ describe("PreferencesDialog switches", () => {
   it.each([
     ["Editor", "Mostrar números de línea", { lineNumbers: false }],
     ["Editor", "Ajuste de línea", { wordWrap: true }],
-    ["Editor", "Corrección ortográfica", { spellcheck: true }],
     ["Archivos", "Confirmar al cerrar cambios", { confirmClose: false }],
   ] as const)("%s › %s writes %o", async (section, title, patch) => {
     const { user, props } = setup();
@@ -262,6 +262,8 @@ describe("PreferencesDialog shortcut labels", () => {
     ["Exportar HTML", "Ctrl+E"],
     ["Negrita / cursiva", "Ctrl+B / Ctrl+I"],
     ["Nuevo documento", "Ctrl+N"],
+    ["Buscar / reemplazar en el documento", "Ctrl+F / Ctrl+H"],
+    ["Buscar en el espacio de trabajo", "Ctrl+Shift+F"],
     ["Dividir editor", "Ctrl+D"],
     ["Aumentar / reducir zoom", "Ctrl++ / Ctrl+\u2212"],
     ["Restablecer zoom", "Ctrl+0"],

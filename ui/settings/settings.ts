@@ -6,6 +6,8 @@ export type ThemeMode = "system" | "dark" | "light";
 export type PreviewFont = "sans" | "serif";
 export type ViewMode = "editor" | "split" | "preview";
 export type PageSize = "A4" | "letter";
+/** The languages the editor checks the spelling in ("both": Spanish and English). */
+export type Spelling = "off" | "es" | "en" | "both";
 /** How a document's front matter shows: as a small table, or not at all. */
 export type FrontMatterDisplay = "table" | "hidden";
 
@@ -18,7 +20,7 @@ export interface Settings {
   readonly tabWidth: number;
   readonly lineNumbers: boolean;
   readonly wordWrap: boolean;
-  readonly spellcheck: boolean;
+  readonly spellcheck: Spelling;
   readonly confirmClose: boolean;
   readonly zoom: number;
   readonly pageSize: PageSize;
@@ -137,10 +139,16 @@ const DESCRIPTORS: Descriptors = {
     note: "Evita el desplazamiento horizontal en textos largos.",
   },
   spellcheck: {
-    default: false,
+    default: "es",
+    options: [
+      { value: "es", label: "Español" },
+      { value: "en", label: "English" },
+      { value: "both", label: "Español e inglés" },
+      { value: "off", label: "Desactivada" },
+    ],
     section: "editor",
-    title: "Corrección ortográfica",
-    note: "Utiliza el diccionario instalado en el sistema.",
+    title: "Ortografía",
+    note: "Subraya las palabras mal escritas; el código y los enlaces no se revisan.",
   },
   confirmClose: {
     default: true,

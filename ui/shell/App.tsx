@@ -6,6 +6,7 @@ import { lazy, Suspense, useCallback, useMemo, useRef, useState } from "react";
 import type { Document, SplitLayout } from "../documents/store";
 import { documentStore, setViewState, updateContents, useDocuments } from "../documents/documentStore";
 import { requestEditorFocus } from "../editor/focusRequest";
+import { useSpelling } from "../editor/useSpelling";
 import type { ViewStateReport } from "../editor/MarkdownEditor";
 import { EditorGroupsView } from "../editing/EditorGroupsView";
 import { TabStrip } from "../editing/TabStrip";
@@ -47,6 +48,7 @@ import {
 import { ExplorerColumn, explorerActivePath } from "../explorer";
 import { useLaunchedFiles } from "../launch/useLaunchedFiles";
 import type { HeadingPlace } from "../editing/viewHandles";
+import { WorkspaceSearchPanel } from "../search/WorkspaceSearchPanel";
 import "./App.css";
 
 // The outline reads the document with the renderer: loaded when first shown.
@@ -68,11 +70,21 @@ export function App() {
   const [explorerShown, setExplorerShown] = useState(true);
   const [outlineShown, setOutlineShown] = useState(false);
   const [preferencesOpen, setPreferencesOpen] = useState(false);
+  // What the column beside the rail shows, and a counter bumped each time the search is asked for.
+  const [sideView, setSideView] = useState<"explorer" | "search">("explorer");
+  const [searchFocusKey, setSearchFocusKey] = useState(0);
+  const openWorkspaceSearch = useCallback(() => {
+    setExplorerShown(true);
+    setSideView("search");
+    setSearchFocusKey((key) => key + 1);
+  }, []);
+  const closeWorkspaceSearch = useCallback(() => setSideView("explorer"), []);
   const [handles] = useState(createViewHandleRegistry);
   const { dispatch, focusedDoc, focusedGroupId } = groups;
 
   const info = useFocusedDocInfo(focusedDoc, workspace.root);
   const editorConfig = useEditorConfig(settings);
+  useSpelling(settings.spellcheck);
   const sections = useTabSections(groups.groups, docs);
 
   const toggleExplorer = useCallback(() => setExplorerShown((shown) => !shown), []);
@@ -126,6 +138,16 @@ export function App() {
     },
     [workspace.openPath],
   );
+  // A match chosen in the workspace search: its file, the cursor on its line.
+  const openMatch = useCallback(
+    (path: string, line: number) => {
+      void workspace.openPath(path).then(() => {
+        const doc = documentStore.snapshot().docs.find((d) => d.path === path);
+        if (doc !== undefined) requestEditorFocus(doc.id, { line });
+      });
+    },
+    [workspace.openPath],
+  );
   const handleNewDoc = useLatest(newDocument);
   const handleOpenDialog = useLatest(workspace.handleOpenDialog);
   const handleSave = useLatest(workspace.handleSave);
@@ -169,6 +191,7 @@ export function App() {
     setPreferencesOpen,
     setExplorerShown,
     setOutlineShown,
+    openWorkspaceSearch,
   });
   useCommandRouting(() => handlers.current!);
   const runCommand = useCallback((id: CommandId) => runAction(id, handlers.current!), []);
@@ -217,7 +240,15 @@ export function App() {
         onToggleTheme={toggleTheme}
         onOpenPreferences={openPreferences}
       />
-      {explorerShown && (
+      {explorerShown && sideView === "search" && (
+        <WorkspaceSearchPanel
+          root={workspace.root}
+          onOpenMatch={openMatch}
+          onClose={closeWorkspaceSearch}
+          focusKey={searchFocusKey}
+        />
+      )}
+      {explorerShown && sideView === "explorer" && (
         <ExplorerColumn
           root={workspace.root}
           tree={workspace.tree}

@@ -59,7 +59,7 @@ export function useEditorConfig(settings: Settings): EditorConfig {
       tabWidth,
       lineNumbers,
       wordWrap,
-      spellcheck,
+      spellcheck: spellcheck !== "off",
     }),
     [editorFontSize, zoom, tabWidth, lineNumbers, wordWrap, spellcheck],
   );
