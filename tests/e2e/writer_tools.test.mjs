@@ -109,6 +109,7 @@ describe("writer's tools", () => {
     await page.press("ctrl+h");
     await page.waitFor(async () => (await focusedField()) === "replace", "the replace field");
     await page.type("perro");
+    await page.waitFor(() => page.js(`return document.querySelector(".cm-search [name=replace]").value === "perro"`), "the replacement typed");
     await page.click(".cm-search button", "reemplazar todas");
     await page.waitFor(async () => (await page.editorText())?.includes("El perro duerme. Otro perro mira."), "both replaced");
     await page.press("Escape");

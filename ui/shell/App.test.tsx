@@ -79,8 +79,8 @@ describe("App", () => {
     fireEvent.click(within(rail).getByTitle("Buscar archivos y comandos (Ctrl+K)"));
     const palette = screen.getByRole("dialog", { name: "Paleta de comandos" });
     const entries = within(palette).getAllByRole("option").map((o) => o.getAttribute("data-value"));
-    expect(entries.slice(-7)).toEqual(
-      ["open", "new", "theme", "zoom-in", "zoom-out", "zoom-reset", "outline"].map((a) => `action:${a}`),
+    expect(entries.slice(-8)).toEqual(
+      ["open", "new", "workspace-search", "theme", "zoom-in", "zoom-out", "zoom-reset", "outline"].map((a) => `action:${a}`),
     );
     fireEvent.keyDown(document.body, { key: "k", ctrlKey: true });
     expect(screen.queryByRole("dialog")).toBeNull();
