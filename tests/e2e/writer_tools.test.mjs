@@ -141,7 +141,13 @@ describe("writer's tools", () => {
     await saveBothThemes("workspace-search");
 
     await page.click(".workspace-search__line");
-    await page.waitFor(async () => (await page.tabs()).includes("dos.md"), "dos.md open");
+    let seen = "";
+    await page
+      .waitFor(async () => {
+        seen = `${await page.status()} | ${(await page.tabs()).join()}`;
+        return (await page.tabs()).includes("dos.md");
+      }, "dos.md open")
+      .catch((error) => assert.fail(`${error.message}; status and tabs: ${seen}`));
     await page.waitFor(async () => (await cursorLine()) === 6, "the cursor on line 6");
     assert.equal(await page.js(`return document.activeElement?.classList.contains("cm-content")`), true);
   });
