@@ -61,6 +61,20 @@ std::string fold_text(std::string_view text, std::vector<std::uint32_t>* offsets
   for (int32_t i = 0; i < length;) {
     const int32_t start = i;
     const uint8_t byte = bytes[i];
+    if (byte < 0x80 && offsets == nullptr) {
+      // A run of ASCII, lowered in one go: most of any text.
+      int32_t end = i + 1;
+      while (end < length && bytes[end] < 0x80) ++end;
+      const std::size_t at = out.size();
+      out.resize(at + static_cast<std::size_t>(end - i));
+      char* to = out.data() + at;
+      for (int32_t k = i; k < end; ++k) {
+        const uint8_t c = bytes[k];
+        *to++ = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+      }
+      i = end;
+      continue;
+    }
     if (byte < 0x80) {
       out += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
       if (offsets != nullptr) offsets->push_back(static_cast<std::uint32_t>(start));

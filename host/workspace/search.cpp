@@ -95,6 +95,9 @@ std::vector<LineMatch> search_text(std::string_view bytes, std::string_view need
   std::vector<LineMatch> found;
   if (count != nullptr) *count = 0;
   if (needle.empty() || looks_binary(bytes)) return found;
+  // Most files hold no match: one folding of the whole text, without the
+  // offsets, tells; only a file with a match is read line by line.
+  if (fold_text(bytes).find(needle) == std::string::npos) return found;
   std::vector<std::uint32_t> offsets;
   std::vector<std::pair<std::size_t, std::size_t>> line_matches;
   std::uint32_t number = 0;
