@@ -50,7 +50,7 @@ const PAINT = `
     dialog: dialog ? getComputedStyle(dialog).backgroundColor : null,
   };`;
 
-const ACTIONS = ["open", "new", "theme", "zoom-in", "zoom-out", "zoom-reset"].map((id) => `action:${id}`);
+const ACTIONS = ["open", "new", "workspace-search", "theme", "zoom-in", "zoom-out", "zoom-reset", "outline"].map((id) => `action:${id}`);
 
 describe("command palette and preferences", () => {
   let app;
@@ -143,7 +143,7 @@ describe("command palette and preferences", () => {
       },
       { what: "the workspace files in the palette" },
     );
-    assert.deepEqual(listed.slice(-6), ACTIONS);
+    assert.deepEqual(listed.slice(-ACTIONS.length), ACTIONS);
     await type(s, "ENERO");
     await waitFor(
       async () => JSON.stringify(await s.execute(PALETTE_VALUES)) === JSON.stringify([all[0], ...ACTIONS]),

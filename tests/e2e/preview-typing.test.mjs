@@ -93,6 +93,56 @@ const SETTLED_PREVIEW = `
   }
   return { html: copy.innerHTML, blocks: copy.children.length, code, diagrams: figures.length };`;
 
+// Far code blocks and diagrams are highlighted and drawn once they come near
+// the viewport: scroll the preview through the whole document, a screen at a
+// time, each step once the code and diagrams in sight are finished. A wheel
+// event first makes the preview lead the scroll sync, as the user's wheel
+// does, so that the editor follows it rather than pulling it back.
+const SCROLL_PREVIEW = `const pane = document.querySelector(".preview-pane__scroll");
+  pane.dispatchEvent(new WheelEvent("wheel", { bubbles: true }));`;
+async function bringEveryBlockNear(session) {
+  await session.execute(`${SCROLL_PREVIEW} pane.scrollTop = 0;`);
+  for (let step = 0; step < 2000; step += 1) {
+    await waitFor(
+      () =>
+        session.execute(`const pane = document.querySelector(".preview-pane__scroll");
+          const view = pane.getBoundingClientRect();
+          const inSight = (el) => { const r = el.getBoundingClientRect(); return r.bottom > view.top && r.top < view.bottom; };
+          const article = document.querySelector("article.plumeta-readable");
+          const code = Array.from(article.querySelectorAll("figure.plumeta-code"))
+            .filter((f) => f.querySelector(":scope > figcaption.plumeta-lang") && inSight(f));
+          const diagrams = Array.from(article.querySelectorAll("[data-plumeta-diagram]")).filter(inSight);
+          return code.every((f) => f.querySelector("pre.shiki")) &&
+            diagrams.every((f) => ["ready", "error"].includes(f.getAttribute("data-plumeta-diagram-state")));`),
+      { what: `the code and diagrams in sight at step ${step}`, timeoutMs: 30000, intervalMs: 50 },
+    );
+    const end = await session.execute(`${SCROLL_PREVIEW}
+      if (pane.scrollTop + pane.clientHeight >= pane.scrollHeight - 1) return true;
+      pane.scrollTop += pane.clientHeight;
+      return false;`);
+    if (end) break;
+  }
+}
+
+/**
+ * Waits until the preview shows the text with `marker` and, when given, all
+ * its `sections` (a paste into an empty document goes in a part at a time),
+ * then until every block, brought near once, is highlighted and drawn.
+ */
+async function settledPreview(session, marker, what, timeoutMs, sections = 0) {
+  await waitFor(
+    () =>
+      session.execute(
+        `const article = document.querySelector("article.plumeta-readable");
+         return !!article && (article.textContent || "").includes(arguments[0]) && article.querySelectorAll("h2").length >= arguments[1];`,
+        [marker, sections],
+      ),
+    { what: `${what}: the text`, timeoutMs, intervalMs: 250 },
+  );
+  await bringEveryBlockNear(session);
+  return waitFor(() => session.execute(SETTLED_PREVIEW, [marker]), { what, timeoutMs, intervalMs: 250 });
+}
+
 describe("typing beside the live preview", () => {
   let app;
   before(async () => {
@@ -111,11 +161,13 @@ describe("typing beside the live preview", () => {
   it("keeps the preview of a 200 KB document equal to a full render after a burst of keystrokes", async () => {
     const doc = makeDocument(200 * 1024);
     await paste(app.session, doc);
-    const first = await waitFor(() => app.session.execute(SETTLED_PREVIEW, ["Sección 100"]), {
-      what: "the pasted document, highlighted and drawn",
-      timeoutMs: 120000,
-      intervalMs: 250,
-    });
+    const first = await settledPreview(
+      app.session,
+      "Sección 100",
+      "the pasted document, highlighted and drawn",
+      120000,
+      doc.match(/^## /gm).length,
+    );
     assert.ok(first.code > 50 && first.diagrams >= 3, `expected code blocks and diagrams, got ${first.code} and ${first.diagrams}`);
 
     // Put the cursor at the end of a paragraph in the middle of the document.
@@ -139,11 +191,7 @@ describe("typing beside the live preview", () => {
     await app.session.request("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
     await app.session.request("DELETE", "/actions");
 
-    const typed = await waitFor(() => app.session.execute(SETTLED_PREVIEW, ["Marca final"]), {
-      what: "the preview of the typed text",
-      timeoutMs: 60000,
-      intervalMs: 250,
-    });
+    const typed = await settledPreview(app.session, "Marca final", "the preview of the typed text", 60000);
     const text = await editorText(app.session);
     assert.ok(text.includes("Marca final") && text.length > doc.length, "the keystrokes reached the editor");
 
@@ -151,11 +199,7 @@ describe("typing beside the live preview", () => {
     await paste(app.session, "vacío");
     await waitFor(() => app.session.execute(SETTLED_PREVIEW, ["vacío"]), { what: "the emptied preview" });
     await paste(app.session, text);
-    const fresh = await waitFor(() => app.session.execute(SETTLED_PREVIEW, ["Marca final"]), {
-      what: "the full render of the same text",
-      timeoutMs: 120000,
-      intervalMs: 250,
-    });
+    const fresh = await settledPreview(app.session, "Marca final", "the full render of the same text", 120000);
     assert.equal(typed.blocks, fresh.blocks);
     assert.equal(typed.html, fresh.html);
   });
