@@ -5,6 +5,8 @@
 // preview mode, the first time and again. Target: local within 1.5× of
 // inline. The inline note is far longer text (the pictures' bytes in base64),
 // which the renderer pays for; that is the comparison the issue asks for.
+// Then typing in the note with the local pictures: key press to painted frame
+// in the mode split against the mode editor, modes by turns.
 //
 //   node bench/images/drive.mjs [ROUNDS]
 
@@ -14,13 +16,11 @@ import path from "node:path";
 import { deflateSync } from "node:zlib";
 import { startPlumeta } from "../../tests/e2e/lib/plumeta.mjs";
 import { waitFor } from "../../tests/e2e/lib/webdriver.mjs";
+import { installKeyProbe, keyFrames, median, trimmedMean } from "../lib/keyFrames.mjs";
 
 const ROUNDS = Number(process.argv[2] ?? 5);
 const COUNT = 200;
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
+const PRESSES = 15;
 
 const CRC = Array.from({ length: 256 }, (_, n) => {
   let c = n;
@@ -104,6 +104,41 @@ try {
   const inlineMs = median(times["en-linea.md"]);
   console.log(`200 pictures, shown again: local ${localMs.toFixed(0)} ms, inline data: ${inlineMs.toFixed(0)} ms, ratio ${(localMs / inlineMs).toFixed(2)}× (target ≤ 1.5×)`);
   if (times["locales.md"].includes(-1) || times["en-linea.md"].includes(-1)) console.log("some rounds did not finish within 60 s");
+
+  // Typing at the end of the middle paragraph of the note with local pictures.
+  await s.execute(`[...document.querySelectorAll(".tab .tab__name")].find((e) => e.textContent === "locales.md").click();`);
+  await installKeyProbe(s);
+  const typed = { split: [], editor: [] };
+  for (let round = 0; round < ROUNDS; round++) {
+    for (const mode of round % 2 ? ["editor", "split"] : ["split", "editor"]) {
+      await s.click(await s.find(`section.editor-group [data-mode="${mode}"]`));
+      await waitFor(
+        () => s.execute(`return !!document.querySelector(".cm-content") && document.querySelector(".document-view").dataset.mode === arguments[0];`, [mode]),
+        { what: `mode ${mode}`, timeoutMs: 60000 },
+      );
+      if (mode === "split") {
+        await waitFor(
+          () => s.execute(`const images = [...document.querySelectorAll("article.plumeta-readable img")];
+            return images.length === arguments[0] && images.every((img) => img.complete && img.naturalWidth > 0);`, [COUNT]),
+          { what: "the pictures beside the editor", timeoutMs: 60000 },
+        );
+      }
+      await s.execute(`const view = document.querySelector(".cm-content").cmTile.root.view;
+        const doc = view.state.doc;
+        let line = doc.lineAt(doc.length >> 1);
+        while (line.number < doc.lines && !line.text.startsWith("Párrafo")) line = doc.line(line.number + 1);
+        view.dispatch({ selection: { anchor: line.to }, scrollIntoView: true });
+        view.focus();`);
+      typed[mode].push(...(await keyFrames(s, PRESSES)));
+    }
+  }
+  const split = median(typed.split);
+  const editor = median(typed.editor);
+  console.log(
+    `typing beside 200 pictures, key press to painted frame: split ${split.toFixed(1)} ms, editor ${editor.toFixed(1)} ms, ` +
+      `ratio ${(split / editor).toFixed(2)}× (trimmed means ${(trimmedMean(typed.split) / trimmedMean(typed.editor)).toFixed(2)}×; ` +
+      `${typed.split.length} presses per mode)`,
+  );
 } finally {
   await app.stop();
   rmSync(dir, { recursive: true, force: true });

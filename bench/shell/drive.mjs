@@ -10,6 +10,7 @@
 
 import { startPlumeta } from "../../tests/e2e/lib/plumeta.mjs";
 import { waitFor } from "../../tests/e2e/lib/webdriver.mjs";
+import { installKeyProbe, keyFrames, median, trimmedMean } from "../lib/keyFrames.mjs";
 
 const { generateDocument } = await import(process.env.GENERATE_MODULE);
 const PRESSES = Number(process.env.PRESSES ?? 15);
@@ -46,30 +47,10 @@ const DOCUMENTS = [
   ["1 MB dense", () => dense(1024 * 1024)],
 ];
 
-/** The mean of `values` without the lowest and highest tenth. */
-const trimmedMean = (values) => {
-  const s = [...values].sort((a, b) => a - b);
-  const cut = Math.floor(s.length / 10);
-  const kept = s.slice(cut, s.length - cut);
-  return kept.reduce((sum, v) => sum + v, 0) / kept.length;
-};
-
-const median = (values) => {
-  const s = [...values].sort((a, b) => a - b);
-  const m = s.length >> 1;
-  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
-};
-
 const app = await startPlumeta();
 const s = app.session;
 const run = (script, args = []) => s.execute(script, args);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function press(text) {
-  const actions = [];
-  for (const ch of text) actions.push({ type: "keyDown", value: ch }, { type: "keyUp", value: ch });
-  await s.request("POST", "/actions", { actions: [{ type: "key", id: "kb", actions }] });
-}
 
 async function setMode(mode) {
   await s.click(await s.find(`section.editor-group [data-mode="${mode}"]`));
@@ -104,36 +85,12 @@ const PLACE = `
 async function measure() {
   if (!(await run(PLACE))) throw new Error("no paragraph to type in");
   await sleep(300);
-  await run(`window.__bench.samples.length = 0; window.__bench.armed = true;`);
-  for (let i = 0; i < PRESSES; i++) {
-    await press("x");
-    // One call that returns once the frame is painted: polling from here
-    // would run scripts in the page while it works on the key press.
-    await s.executeAsync(
-      `const [count, done] = arguments;
-       const check = () => (window.__bench.samples.length >= count ? done(true) : (window.__bench.onSample = check));
-       check();`,
-      [i + 1],
-    );
-    await sleep(60);
-  }
-  return run(`window.__bench.armed = false; return window.__bench.samples.slice();`);
+  return keyFrames(s, PRESSES);
 }
 
 try {
   await waitFor(() => s.find(".tab-row__new").catch(() => null), { what: "the shell" });
-  await run(`
-    window.__bench = { samples: [], armed: false };
-    window.addEventListener("keydown", () => {
-      if (!window.__bench.armed) return;
-      const t0 = performance.now();
-      requestAnimationFrame(() =>
-        setTimeout(() => {
-          window.__bench.samples.push(performance.now() - t0);
-          window.__bench.onSample?.();
-        }, 0),
-      );
-    }, true);`);
+  await installKeyProbe(s);
   console.log("Key press to painted frame, ms: medians, their ratio, and the ratio of trimmed means");
   console.log(`${"document".padStart(11)}${"split".padStart(9)}${"editor".padStart(9)}${"ratio".padStart(8)}${"means".padStart(8)}`);
   // SHELL_DOCUMENTS="1 MB,1 MB dense" measures only those.
