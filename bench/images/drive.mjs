@@ -13,8 +13,8 @@
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { deflateSync } from "node:zlib";
 import { startPlumeta } from "../../tests/e2e/lib/plumeta.mjs";
+import { encodePng } from "../../tests/e2e/lib/png.mjs";
 import { waitFor } from "../../tests/e2e/lib/webdriver.mjs";
 import { installKeyProbe, keyFrames, median, trimmedMean } from "../lib/keyFrames.mjs";
 
@@ -22,36 +22,9 @@ const ROUNDS = Number(process.argv[2] ?? 5);
 const COUNT = 200;
 const PRESSES = 15;
 
-const CRC = Array.from({ length: 256 }, (_, n) => {
-  let c = n;
-  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  return c >>> 0;
-});
-const crc32 = (bytes) => {
-  let c = 0xffffffff;
-  for (const b of bytes) c = CRC[(c ^ b) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
-};
-function chunk(type, data) {
-  const out = Buffer.alloc(12 + data.length);
-  out.writeUInt32BE(data.length, 0);
-  out.write(type, 4, "ascii");
-  data.copy(out, 8);
-  out.writeUInt32BE(crc32(out.subarray(4, 8 + data.length)), 8 + data.length);
-  return out;
-}
-function png(width, height, seed) {
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header[8] = 8;
-  header[9] = 2;
-  const rows = Buffer.alloc(height * (1 + width * 3));
-  for (let y = 0; y < height; y++) {
-    for (let x = 0; x < width; x++) rows.set([(x * 7 + seed) & 255, (y * 5 + seed * 3) & 255, (seed * 11) & 255], y * (1 + width * 3) + 1 + x * 3);
-  }
-  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk("IHDR", header), chunk("IDAT", deflateSync(rows)), chunk("IEND", Buffer.alloc(0))]);
-}
+/** A picture of stripes, different for every seed. */
+const png = (width, height, seed) =>
+  encodePng(width, height, (x, y) => [(x * 7 + seed) & 255, (y * 5 + seed * 3) & 255, (seed * 11) & 255]);
 
 const dir = mkdtempSync(path.join(tmpdir(), "plumeta-bench-images-"));
 mkdirSync(path.join(dir, "img"));
