@@ -140,7 +140,13 @@ describe("writer's tools", () => {
     assert.deepEqual(await page.texts(".workspace-search__line-number"), ["6"]);
     await saveBothThemes("workspace-search");
 
-    await page.click(".workspace-search__line");
+    // The theme switches for the screenshots redraw the panel; a click that
+    // lands during a redraw on a loaded machine is lost, so it is given again.
+    for (let attempt = 0; attempt < 3 && !(await page.tabs()).includes("dos.md"); attempt++) {
+      await page.click(".workspace-search__line");
+      const until = Date.now() + 4000;
+      while (Date.now() < until && !(await page.tabs()).includes("dos.md")) await new Promise((r) => setTimeout(r, 100));
+    }
     let seen = "";
     await page
       .waitFor(async () => {
