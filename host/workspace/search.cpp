@@ -97,7 +97,10 @@ std::vector<LineMatch> search_text(std::string_view bytes, std::string_view need
   if (needle.empty() || looks_binary(bytes)) return found;
   // Most files hold no match: one folding of the whole text, without the
   // offsets, tells; only a file with a match is read line by line.
-  if (fold_text(bytes).find(needle) == std::string::npos) return found;
+  // One thread searches (a second one, reading ahead, lost more in
+  // hand-overs and cold caches on a busy machine than it won).
+  thread_local std::string folded;
+  if (fold_into(bytes, folded).find(needle) == std::string_view::npos) return found;
   std::vector<std::uint32_t> offsets;
   std::vector<std::pair<std::size_t, std::size_t>> line_matches;
   std::uint32_t number = 0;
@@ -219,7 +222,7 @@ SearchSummary Searcher::run(const SearchRequest& request, std::uint64_t generati
     last_sent = now;
   };
 
-  std::string bytes;
+  std::string buffer;
   std::vector<std::string> folders{request.root};
   std::vector<os::Entry> listed;
   // Depth first, each folder's files in name order before its subfolders.
@@ -255,16 +258,20 @@ SearchSummary Searcher::run(const SearchRequest& request, std::uint64_t generati
       }
       os::Info info;
       bool readable = os::info(file, info) == 0 && info.kind == os::Kind::kFile && info.size <= kMaxSearchFileBytes;
+      std::string_view bytes;
       if (readable) {
-        bytes.resize(static_cast<std::size_t>(info.size));
+        // The buffer only grows: filling it with zeros before each read
+        // would cost as much as the read.
+        const auto size = static_cast<std::size_t>(info.size);
+        if (buffer.size() < size) buffer.resize(size);
         std::size_t got = 0;
-        while (got < bytes.size()) {
-          const auto n = os::read(file, bytes.data() + got, bytes.size() - got);
+        while (got < size) {
+          const auto n = os::read(file, buffer.data() + got, size - got);
           if (n < 0 && errno == EINTR) continue;
           if (n <= 0) break;
           got += static_cast<std::size_t>(n);
         }
-        bytes.resize(got);  // a file that shrank meanwhile
+        bytes = std::string_view(buffer.data(), got);  // a file that shrank meanwhile
       }
       os::close(file);
       if (!readable || looks_binary(bytes)) {

@@ -48,6 +48,9 @@ inline constexpr std::size_t kMaxLineBytes = 240;
 // given, gets for each byte of the answer the offset in `text` of the
 // character it came from. Ill-formed bytes are kept as they are.
 std::string fold_text(std::string_view text, std::vector<std::uint32_t>* offsets = nullptr);
+// The same folding into `out`, reused from call to call (it only grows); the
+// answer views `out`.
+std::string_view fold_into(std::string_view text, std::string& out);
 
 struct LineMatch {
   std::uint32_t line = 0;  // 1-based

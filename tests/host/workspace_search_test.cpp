@@ -63,6 +63,36 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"nothing found", "uno\ndos", "tres", {}}),
     [](const testing::TestParamInfo<TextCase>& info) { return "case" + std::to_string(info.index); });
 
+// The folding of whole files goes eight ASCII bytes at a time and looks
+// characters up in tables; it must give what the character-by-character
+// folding (the one that keeps offsets) gives, wherever the bytes fall.
+TEST(FoldInto, AgreesWithTheFoldingCharacterByCharacter) {
+  const std::string mixed = "Árbol ÉL Ñandú ÇA ΣΊΣΥΦΟΣ Кириллица cafe\xCC\x81 \xE2\x84\xAA \xF0\x9D\x90\x80 ";
+  struct Case {
+    const char* label;
+    std::string text;
+    std::string folded;  // empty: only agreement is checked
+  };
+  std::vector<Case> cases{
+      {"letters around A and Z, and their neighbours @ [ ` {", "@AZ[`az{ ABCDEFGHIJKLMNOPQRSTUVWXYZ", "@az[`az{ abcdefghijklmnopqrstuvwxyz"},
+      {"accents, a combining mark and the Kelvin sign", "CAFÉ cafe\xCC\x81 \xE2\x84\xAA", "cafe cafe k"},
+      {"ill-formed bytes are kept", "A\xFF\xC3" "B\xE2\x82", "a\xFF\xC3" "b\xE2\x82"},
+      {"a two-byte letter that folds to three bytes, outgrowing the buffer", std::string(50, ' ') + "\xC8\xBA\xC8\xBA\xC8\xBA", ""},
+      {"the empty text", "", ""},
+  };
+  // Every non-ASCII character at every place of an eight-byte word.
+  for (std::size_t shift = 0; shift < 9; ++shift) cases.push_back({"shifted", std::string(shift, 'X') + mixed, ""});
+  std::string buffer;
+  for (const Case& c : cases) {
+    std::vector<std::uint32_t> offsets;
+    const std::string expected = fold_text(c.text, &offsets);
+    EXPECT_EQ(fold_into(c.text, buffer), expected) << c.label;
+    if (!c.folded.empty() || c.text.empty()) EXPECT_EQ(expected, c.folded) << c.label;
+  }
+  // The buffer is reused: a short text after a long one gives just its own folding.
+  EXPECT_EQ(fold_into("Ab", buffer), "ab");
+}
+
 // Collects a searcher's events.
 class Events {
  public:

@@ -34,4 +34,9 @@ std::string workspace::fold_text(std::string_view text, std::vector<std::uint32_
   return out;
 }
 
+std::string_view workspace::fold_into(std::string_view text, std::string& out) {
+  out = fold_text(text);
+  return out;
+}
+
 }  // namespace plumeta
