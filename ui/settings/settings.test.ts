@@ -388,3 +388,34 @@ describe("the descriptors", () => {
     expect(settingsInSection(section).map((d) => d.key)).toEqual(keys);
   });
 });
+
+describe("the default of Ortografía", () => {
+  afterEach(() => {
+    delete window.__PLUMETA_SPELLING_DEFAULT__;
+    vi.resetModules();
+  });
+
+  it.each<[string, unknown, string]>([
+    ["the host's choice for an English system", "en", "en"],
+    ["Spanish when the host says so", "es", "es"],
+    ["Spanish without the host (tests, a browser)", undefined, "es"],
+    ["Spanish for a value that is no choice", "de", "es"],
+  ])("%s", async (_label, found, expected) => {
+    window.__PLUMETA_SPELLING_DEFAULT__ = found;
+    vi.resetModules();
+    const fresh = await import("./settings");
+    fresh.resetSettingsCacheForTests();
+    expect(fresh.DEFAULT_SETTINGS.spellcheck).toBe(expected);
+    expect(fresh.getSettings().spellcheck).toBe(expected);
+  });
+
+  it("a stored choice wins over the system's", async () => {
+    window.__PLUMETA_SPELLING_DEFAULT__ = "en";
+    localStorage.setItem(SETTINGS_STORAGE_KEY, JSON.stringify({ spellcheck: "off" }));
+    vi.resetModules();
+    const fresh = await import("./settings");
+    fresh.resetSettingsCacheForTests();
+    expect(fresh.getSettings().spellcheck).toBe("off");
+    localStorage.clear();
+  });
+});

@@ -69,6 +69,19 @@ const labelled = <V extends number>(values: readonly V[], suffix: string): Setti
 
 const FONT_SIZES = [12, 13, 14, 15, 16] as const;
 
+declare global {
+  interface Window {
+    /** Set by the host before the page's scripts run: "Ortografía" by default on this system. */
+    __PLUMETA_SPELLING_DEFAULT__?: unknown;
+  }
+}
+
+/** The system's language when the host found a dictionary for it, else Spanish. */
+function systemSpelling(): Spelling {
+  const found = typeof window === "undefined" ? undefined : window.__PLUMETA_SPELLING_DEFAULT__;
+  return (["es", "en", "both", "off"] as const).find((choice) => choice === found) ?? "es";
+}
+
 type Descriptors = { readonly [K in SettingsKey]: Omit<SettingDescriptor<K>, "key"> };
 
 // In record order: the order of the stored JSON and of validation.
@@ -139,7 +152,7 @@ const DESCRIPTORS: Descriptors = {
     note: "Evita el desplazamiento horizontal en textos largos.",
   },
   spellcheck: {
-    default: "es",
+    default: systemSpelling(),
     options: [
       { value: "es", label: "Español" },
       { value: "en", label: "English" },
