@@ -103,6 +103,11 @@ export const golden: Array<[string, string | null | undefined, string]> = [
     '<p><img src="file:///srv/a%20b.png" alt="i"> [f](file:///srv/a.png) ![s](javascript:alert(1))</p>\n',
   ],
   [
+    "a file URL by reference serves images too, never links",
+    "![i][r] [f][r] ![s][j]\n\n[r]: file:///srv/a%20b.png 'T'\n[j]: javascript:alert(1)",
+    '<p><img src="file:///srv/a%20b.png" alt="i" title="T"> [f][r] ![s][j]</p>\n<p>[j]: javascript:alert(1)</p>\n',
+  ],
+  [
     "external, relative and upper-case scheme links",
     '[ext](https://x.org "t") [rel](./a.md) [up](HTTP://X.ORG) [m](mailto:a@b.c)',
     `<p><a href="https://x.org" title="t" ${EXT}>ext</a> <a href="./a.md">rel</a> ` +
