@@ -70,6 +70,15 @@ describe("taking a drop", () => {
     expect(view.state.doc.toString()).toBe("texto");
   });
 
+  it("pictures dropped with a note go into this note before the other opens", async () => {
+    const { view, workflow, drop } = setUp("/w/n.md");
+    let textWhenOpened = "";
+    workflow.openPath.mockImplementation(async () => void (textWhenOpened = view.state.doc.toString()));
+    await drop([picture()], ["/w/otra.md"]);
+    expect(workflow.openPath).toHaveBeenCalledWith("/w/otra.md");
+    expect(textWhenOpened).toBe("![foto](img/foto.png)texto");
+  });
+
   it("a dropped note opens", async () => {
     const { workflow, drop, sent } = setUp("/w/n.md");
     await drop([], ["/w/otra.md"]);

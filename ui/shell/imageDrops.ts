@@ -57,7 +57,13 @@ export interface DropWorkflow {
 }
 
 export async function takeDrop(drop: EditorDrop, workflow: DropWorkflow): Promise<void> {
+  // The pictures go in first: a note opened in the same group takes the
+  // editor's place, and what is then given to the old view is lost.
+  await storePictures(drop, workflow);
   for (const note of drop.notes) await workflow.openPath(note);
+}
+
+async function storePictures(drop: EditorDrop, workflow: DropWorkflow): Promise<void> {
   if (drop.images.length === 0) return;
   const pathOf = () => documentStore.snapshot().docs.find((doc) => doc.id === drop.docId)?.path ?? null;
   let path = pathOf();
