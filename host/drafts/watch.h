@@ -58,8 +58,10 @@ nlohmann::ordered_json change_payload(const FileChange& change);
 class Watcher {
  public:
   virtual ~Watcher() = default;
-  // nullopt on success (also when `path` is watched already), else the
-  // failure message.
+  // nullopt on success, else the failure message. A path may be held more
+  // than once (a document and a picture of the same file): each successful
+  // watch takes one hold, each unwatch gives one back, and the path is
+  // watched while a hold remains.
   virtual std::optional<std::string> watch(const std::string& path) = 0;
   virtual void unwatch(const std::string& path) = 0;
 };

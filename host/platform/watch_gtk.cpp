@@ -42,7 +42,10 @@ std::string path_of(GFile* file) {
 class GioWatcher : public drafts::Watcher {
  public:
   std::optional<std::string> watch(const std::string& path) override {
-    if (monitors_.count(path)) return std::nullopt;
+    if (auto found = monitors_.find(path); found != monitors_.end()) {
+      ++found->second->holders;
+      return std::nullopt;
+    }
     g_autoptr(GFile) file = g_file_new_for_path(path.c_str());
     GError* error = nullptr;
     GFileMonitor* monitor = g_file_monitor_file(file, G_FILE_MONITOR_WATCH_MOVES, nullptr, &error);
@@ -60,12 +63,16 @@ class GioWatcher : public drafts::Watcher {
     return std::nullopt;
   }
 
-  void unwatch(const std::string& path) override { monitors_.erase(path); }
+  void unwatch(const std::string& path) override {
+    auto found = monitors_.find(path);
+    if (found != monitors_.end() && --found->second->holders == 0) monitors_.erase(found);
+  }
 
  private:
   struct Entry {
     std::string path;      // as the UI sent it
     std::string absolute;  // as the monitor names files
+    int holders = 1;       // open documents and preview pictures naming it
     GFileMonitor* monitor = nullptr;
     ~Entry() {
       if (monitor) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/events.h"
 #include "drafts/tree_watch.h"
+#include "page_events.h"
 #include "platform/platform.h"
 #include "support/temp_dir.h"
 
@@ -20,39 +20,13 @@ namespace {
 
 using test::TempDir;
 
-// The events delivered to the page, as their payloads.
-struct Events {
-  std::vector<nlohmann::json> seen;
-  Events() {
-    app::event_hub().set_runner([this](const std::string& script) {
-      // The script carries the payload as JSON after the event's name.
-      const auto at = script.find(",{", script.find("dispatch(")) + 1;
-      const auto end = script.rfind('}');
-      seen.push_back(nlohmann::json::parse(script.substr(at, end - at + 1)));
-    });
-    listener = app::event_hub().listen(std::string(drafts::kTreeChangedEvent));
-  }
-  ~Events() {
-    app::event_hub().unlisten(listener);
-    app::event_hub().set_runner(nullptr);
-  }
-  // Runs the main loop for `ms` milliseconds, or until `count` events came.
-  void pump(int ms, std::size_t count = SIZE_MAX) {
-    const gint64 end = g_get_monotonic_time() + gint64{ms} * 1000;
-    while (g_get_monotonic_time() < end && seen.size() < count) {
-      if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
-    }
-  }
-  std::uint64_t listener = 0;
-};
-
 TEST(RootWatcher, BurstIsOneEventAndSubfoldersAreNamed) {
   TempDir dir("plumeta-watch");
   const std::string root = dir / "raiz";
   test::make_dir(root);
   test::make_dir(root + "/docs");
   test::write_bytes(root + "/docs/a.md", "a");
-  Events events;
+  test::PageEvents events(drafts::kTreeChangedEvent);
   auto watcher = make_root_watcher();
   ASSERT_EQ(watcher->watch(root), std::nullopt);
   events.pump(100);  // the monitors settle
