@@ -1,12 +1,14 @@
 // Notes with pictures and links in the real program: local PNG and SVG
-// images drawn in the preview through the host, a picture changed on disk
-// drawn again, links between notes followed, a pasted picture stored in img/,
-// and the pictures carried inside the HTML and Word exports.
+// images (by relative path, file: URL, or a reference to one) drawn in the
+// preview through the host, a picture changed on disk drawn again, links
+// between notes followed, a pasted or dropped picture stored in img/, a
+// dropped note opened, and the pictures carried inside the HTML and Word
+// exports.
 
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { encodePng } from "./lib/png.mjs";
@@ -23,7 +25,9 @@ const SVG = '<svg xmlns="http://www.w3.org/2000/svg" width="60" height="30"><rec
 const note = (folder) => [
   "# Diario",
   "",
-  `![foto del río](img/foto.png) ![dibujo](<dibujo con espacio.svg>) ![absoluta](file://${encodeURI(folder)}/img/foto.png)`,
+  `![foto del río](img/foto.png) ![dibujo](<dibujo con espacio.svg>) ![absoluta](file://${encodeURI(folder)}/img/foto.png) ![por referencia][plano]`,
+  "",
+  `[plano]: file://${encodeURI(folder)}/img/foto.png`,
   "",
   "![perdida](img/no-existe.png)",
   "",
@@ -80,12 +84,13 @@ describe("notes with pictures and links", () => {
   it("draws the PNG and the SVG beside the note, and names what is missing", async () => {
     const images = await waitFor(async () => {
       const shown = await app.session.execute(IMAGES);
-      return shown.length === 4 && shown.slice(0, 3).every((image) => image.width > 0) ? shown : null;
+      return shown.length === 5 && shown.slice(0, 4).every((image) => image.width > 0) ? shown : null;
     }, { what: "the pictures drawn", timeoutMs: 30000 });
-    assert.deepEqual(images.slice(0, 3), [
+    assert.deepEqual(images.slice(0, 4), [
       { alt: "foto del río", width: 40, hidden: false },
       { alt: "dibujo", width: 60, hidden: false },
       { alt: "absoluta", width: 40, hidden: false },
+      { alt: "por referencia", width: 40, hidden: false },
     ]);
     const boxes = await waitFor(async () => ((await app.session.execute(BOXES)).length === 1 ? app.session.execute(BOXES) : null), {
       what: "the missing picture's box",
@@ -99,7 +104,7 @@ describe("notes with pictures and links", () => {
     writeFileSync(path.join(notes, "img", "foto.png"), png(64, 20, [40, 160, 60]));
     await waitFor(async () => {
       const shown = await app.session.execute(IMAGES);
-      return shown[0].width === 64 && shown[2].width === 64 ? true : null;
+      return shown[0].width === 64 && shown[2].width === 64 && shown[3].width === 64 ? true : null;
     }, {
       what: "the changed picture drawn",
       timeoutMs: 20000,
@@ -115,7 +120,7 @@ describe("notes with pictures and links", () => {
         { what: "the other theme" },
       );
       const shown = await app.session.execute(IMAGES);
-      assert.deepEqual(shown.map((image) => image.width > 0), [true, true, true, false]);
+      assert.deepEqual(shown.map((image) => image.width > 0), [true, true, true, true, false]);
       // The new colours painted before the picture is taken.
       await app.session.executeAsync(`const done = arguments[arguments.length - 1];
         requestAnimationFrame(() => requestAnimationFrame(() => done(true)));`);
@@ -166,6 +171,46 @@ describe("notes with pictures and links", () => {
     }, { what: "the pasted picture in the preview" });
   });
 
+  it("stores a picture dropped from the file manager, and opens a dropped note", async () => {
+    // What a file manager's drop hands the page: the files, and their
+    // addresses as a list. Given to the editor as its drop event.
+    const outside = path.join(dir, "fuera");
+    mkdirSync(outside);
+    const bytes = png(14, 7, [240, 200, 0]);
+    writeFileSync(path.join(outside, "plano de la casa.png"), bytes);
+    writeFileSync(path.join(outside, "soltada.md"), "# Nota soltada\n");
+    const list = ["plano de la casa.png", "soltada.md"].map((name) => `file://${encodeURI(path.join(outside, name))}`).join("\r\n");
+    await app.session.execute(
+      `const [base64, list] = arguments;
+       const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+       const data = new DataTransfer();
+       data.items.add(new File([bytes], "plano de la casa.png", { type: "image/png" }));
+       data.setData("text/uri-list", list);
+       const line = document.querySelector(".cm-content .cm-line").getBoundingClientRect();
+       const at = { clientX: line.left + 2, clientY: line.top + line.height / 2 };
+       const content = document.querySelector(".cm-content");
+       for (const type of ["dragenter", "dragover", "drop"]) {
+         content.dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true, ...at }));
+       }`,
+      [bytes.toString("base64"), list],
+    );
+    const stored = path.join(notes, "img", "plano de la casa.png");
+    await waitFor(() => existsSync(stored) || null, { what: "the dropped picture stored" });
+    assert.equal(await statusBecomes("Imagen guardada en"), `Imagen guardada en ${notes}/img/`);
+    assert.deepEqual(readFileSync(stored), bytes);
+    await waitFor(() => app.session.execute(`return [...document.querySelectorAll(".tab .tab__name")].some((e) => e.textContent === "soltada.md") || null`), {
+      what: "the dropped note's tab",
+    });
+    await app.session.execute(`[...document.querySelectorAll(".tab .tab__name")].find((e) => e.textContent === "diario.md").click();`);
+    const text = await waitFor(() => app.session.execute(`const text = document.querySelector(".cm-content").cmTile.root.view.state.doc.toString();
+      return text.startsWith("# Diario") || text.startsWith("![") ? text : null;`), { what: "the note's text" });
+    assert.ok(text.includes("![plano de la casa](img/plano%20de%20la%20casa.png)"), text.slice(0, 120));
+    await waitFor(async () => {
+      const shown = await app.session.execute(IMAGES);
+      return shown.some((image) => image.alt === "plano de la casa" && image.width === 14) || null;
+    }, { what: "the dropped picture in the preview" });
+  });
+
   it("exports HTML with the pictures inside, which a plain browser draws", async () => {
     const target = path.join(dir, "out", "diario.html");
     await app.invoke("test:dialog_script", { answers: [target] });
@@ -183,11 +228,12 @@ describe("notes with pictures and links", () => {
         const found = await browser.execute(
           `return Object.fromEntries([...document.images].map((img) => [img.alt, img.complete ? img.naturalWidth : 0]));`,
         );
-        return found["foto del río"] > 0 && found.dibujo > 0 && found.absoluta > 0 ? found : null;
+        return found["foto del río"] > 0 && found.dibujo > 0 && found.absoluta > 0 && found["por referencia"] > 0 ? found : null;
       }, { what: "the exported pictures drawn" });
       assert.equal(drawn["foto del río"], 64);
       assert.equal(drawn.dibujo, 60);
       assert.equal(drawn.absoluta, 64);
+      assert.equal(drawn["por referencia"], 64);
       await browser.close();
     } finally {
       await driver.stop();
