@@ -30,7 +30,8 @@ def table(result):
     m = result.get("math")
     if m:
         print("500 formulas in the preview (update + layout, medians, ms), and as a multiple of the same text without math:")
-        print(f"  first update {m['first']:.1f} vs {m['firstPlain']:.1f} ({m['first'] / m['firstPlain']:.2f}x); "
+        print(f"  first update {m['first']:.1f} vs {m['firstPlain']:.1f} ({m['first'] / m['firstPlain']:.2f}x), "
+              f"{m['typesetFirst']} formulas typeset in it; "
               f"an edit {m['edit']:.1f} vs {m['editPlain']:.1f} ({m['edit'] / m['editPlain']:.2f}x)")
     if not result["updates"]:
         return

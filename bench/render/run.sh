@@ -10,6 +10,9 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../lib/webkit.sh"
 bench_build_page "$here/vite.config.mjs"
 bench_serve "$BENCH_TMP/site" "$BENCH_TMP/driver.log" 1280x1600x24
+# Figures under load are read against the load they ran under.
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 python3 "$here/drive.py" "$DRIVER_URL" "$WEB_URL/index.html" ${SHOTS:+"$SHOTS"}
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 (cd "$here/../../ui" && BENCH_OUT="$BENCH_TMP/node" npx vite build --config "$here/node.vite.mjs")
 node "$BENCH_TMP/node/node.mjs"

@@ -8,6 +8,7 @@ import { useSharedRenderer } from "./sharedRenderers";
 import { ShownPreviewContext } from "./shownPreview";
 import type { FrontMatterDisplay } from "./extensions";
 import { ShownExtras } from "./extensions/shown";
+import { hasPendingMath, typesetFormulas } from "./extensions/math";
 import { scrollParent } from "./farRuns";
 import { NearWatch } from "./nearness";
 import { SliceJob, viewportOrder } from "./slices";
@@ -67,26 +68,28 @@ const livePreviews = new Set<() => void>();
 
 /**
  * Makes every live preview show its whole document now: the blocks still to
- * be inserted are inserted, and every code block and diagram counts as near,
- * so highlighting and drawing go on for all of them. For whatever reads the
- * preview's page as a whole (searching it).
+ * be inserted are inserted, every formula is typeset (shown from the
+ * preview's next render on), and every code block and diagram counts as
+ * near, so highlighting and drawing go on for all of them. For whatever
+ * reads the preview's page as a whole (searching it).
  */
 export function completePreviews(): void {
   for (const complete of livePreviews) complete();
 }
 
 /**
- * Whether an element is in sight or within one screen of it, asked of the
- * layout now; null when the article is not in a scrolling pane.
+ * Whether an element is in sight or within `screens` screens of it, asked of
+ * the layout now; null when the article is not in a scrolling pane.
  */
-function nearNow(article: HTMLElement): ((element: Element) => boolean) | null {
+function nearNow(article: HTMLElement, screens = 1): ((element: Element) => boolean) | null {
   if (typeof IntersectionObserver === "undefined") return null;
   const pane = scrollParent(article);
   if (pane === null) return null;
   const box = pane.getBoundingClientRect();
+  const margin = screens * box.height;
   return (element) => {
     const rect = element.getBoundingClientRect();
-    return rect.bottom >= box.top - box.height && rect.top <= box.bottom + box.height;
+    return rect.bottom >= box.top - margin && rect.top <= box.bottom + margin;
   };
 }
 
@@ -115,21 +118,53 @@ export function MarkdownPreview({
   // Bumped when code blocks or diagrams come near the visible part of the pane.
   const [nearCount, setNearCount] = useState(0);
   const bumpNear = useCallback(() => setNearCount((count) => count + 1), []);
+  // Blocks (by static HTML) whose formulas show typeset, and a count bumped
+  // when more do. A block's formulas stay pending, as their source, until
+  // the block comes near; typesetting them all up front takes seconds in a
+  // document with hundreds.
+  const typesetRef = useRef(new Set<string>());
+  const [typesetCount, setTypesetCount] = useState(0);
+  const bumpTypeset = useCallback(() => setTypesetCount((count) => count + 1), []);
+  const mathBlocksRef = useRef(new WeakMap<RenderedBlock, boolean>());
 
   // What each block shows: its highlighted form when one is ready for this
-  // theme, otherwise its plain rendering. Code blocks are known by their
-  // static HTML whichever form they show.
+  // theme, otherwise its plain rendering, with its formulas typeset once it
+  // came near. Blocks with code or formulas are known by their static HTML
+  // whichever form they show.
   const { shownHtml, keyOf } = useMemo(() => {
     const ready = highlights !== null && highlights.theme === theme ? highlights.byStatic : null;
+    const typeset = typesetRef.current;
+    const mathBlocks = mathBlocksRef.current;
+    const blocks = rendering.blocks;
+    // The few blocks an edit changed are where the user is: their formulas
+    // are typeset at once rather than shown pending for a moment.
+    const change = rendering.change;
+    const edited = change !== null && change.end - change.from <= MEASURED_AT_ONCE ? change : null;
+    // Edits leave keys of blocks that are gone.
+    if (typeset.size > blocks.length + 64) {
+      const current = new Set(blocks.map((block) => block.html));
+      for (const key of typeset) if (!current.has(key)) typeset.delete(key);
+    }
     const keys = new Map<string, string>();
-    const shown = rendering.blocks.map((block) => {
-      if (block.fences.length === 0) return block.html;
-      const html = ready?.get(block.html) ?? block.html;
+    const shown = blocks.map((block, index) => {
+      let math = mathBlocks.get(block);
+      if (math === undefined) {
+        math = hasPendingMath(block.html);
+        mathBlocks.set(block, math);
+      }
+      if (block.fences.length === 0 && !math) return block.html;
+      let html = block.fences.length === 0 ? block.html : (ready?.get(block.html) ?? block.html);
+      if (math) {
+        if (edited !== null && index >= edited.from && index < edited.end) typeset.add(block.html);
+        if (typeset.has(block.html)) html = typesetFormulas(html);
+      }
       keys.set(html, block.html);
       return html;
     });
     return { shownHtml: shown, keyOf: keys };
-  }, [rendering, highlights, theme]);
+    // `typesetCount` tells of new blocks in `typesetRef`.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [rendering, highlights, theme, typesetCount]);
 
   const blocksRef = useRef<ArticleBlocks | null>(null);
   const extrasRef = useRef(new ShownExtras());
@@ -167,6 +202,41 @@ export function MarkdownPreview({
   const limitRef = useRef(Infinity);
   const insertingRef = useRef<SliceJob | null>(null);
 
+  // Blocks (by static HTML) that came near with their formulas pending, and
+  // the jobs typesetting them in slices, so that scrolling into a page of
+  // formulas never holds the main thread for long.
+  const nearMathRef = useRef<string[]>([]);
+  const mathJobsRef = useRef(new Set<SliceJob>());
+  const typesetLater = (key: string) => {
+    const queue = nearMathRef.current;
+    queue.push(key);
+    // The observer reports every block that came near in one call.
+    if (queue.length > 1) return;
+    queueMicrotask(() => {
+      const keys = queue.splice(0);
+      if (keys.length === 0) return;
+      const typeset = typesetRef.current;
+      const job = new SliceJob(
+        keys.map((key) => () => {
+          if (typeset.has(key)) return;
+          // Typesets into the formulas' cache; the next render shows them.
+          typesetFormulas(key);
+          typeset.add(key);
+          bumpTypeset();
+        }),
+      );
+      mathJobsRef.current.add(job);
+      void job.done.then(() => mathJobsRef.current.delete(job));
+    });
+  };
+  /** Typesets at once the formulas that came near and wait for a slice. */
+  const typesetWaiting = () => {
+    for (const job of mathJobsRef.current) job.finish();
+    const typeset = typesetRef.current;
+    for (const key of nearMathRef.current.splice(0)) typeset.add(key);
+    bumpTypeset();
+  };
+
   /** Shows the first `count` blocks of `shown` and watches what they bring. */
   const showBlocks = (shown: readonly string[], keys: ReadonlyMap<string, string>, count: number) => {
     const article = articleRef.current!;
@@ -194,8 +264,29 @@ export function MarkdownPreview({
         if (isNear?.(element) || watch.watch(element, () => (nearCode.add(key), bumpNear()))) nearCode.add(key);
       }
     }
+    // Formulas in sight are typeset before the page paints; the others when
+    // they come near. Up to a few new blocks (an edit) count as near within
+    // a screen of sight, as code does.
+    const typeset = typesetRef.current;
+    let inSight: ((element: Element) => boolean) | null | undefined;
+    let typesetNow = false;
+    for (const block of added) {
+      const key = keys.get(block.html);
+      if (key === undefined || typeset.has(key) || !hasPendingMath(block.html)) continue;
+      inSight ??= nearNow(article, added.length <= MEASURED_AT_ONCE ? 1 : 0);
+      for (const node of block.nodes) {
+        if (node.nodeType !== Node.ELEMENT_NODE) continue;
+        const element = node as Element;
+        if (inSight?.(element) || watch.watch(element, () => typesetLater(key))) {
+          typeset.add(key);
+          typesetNow = true;
+          break;
+        }
+      }
+    }
+    if (typesetNow) bumpTypeset();
     if (added.length > 0) watch.sweep();
-    extrasRef.current.update(article, rendering.blocks);
+    extrasRef.current.update(article, added);
     // While a big document is still going in, the blocks past the inserted
     // ones have no element yet.
     reportShown?.({ rendering, article, blockElement: (index) => blocks.elementOf(index) });
@@ -244,6 +335,7 @@ export function MarkdownPreview({
     const complete = () => {
       insertingRef.current?.finish();
       nearWatchRef.current?.all();
+      typesetWaiting();
     };
     livePreviews.add(complete);
     return () => void livePreviews.delete(complete);
@@ -252,6 +344,7 @@ export function MarkdownPreview({
     () => () => {
       blocksRef.current?.disconnect();
       nearWatchRef.current?.disconnect();
+      for (const job of mathJobsRef.current) job.cancel();
     },
     [],
   );

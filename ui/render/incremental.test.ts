@@ -2,6 +2,7 @@ import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import { blocksHtml, commonPrefix, commonSuffix, IncrementalRenderer, type BlockRendering } from "./incremental";
 import { renderStaticHtml } from "./markdown";
+import { typesetFormulas } from "./extensions/math";
 import { EVERYTHING_DOC, golden } from "./markdown.fixture";
 import { propertyBudget, timeoutFor } from "../testing/budget";
 
@@ -106,14 +107,22 @@ function placesOf(rendering: BlockRendering) {
   };
 }
 
+/**
+ * The HTML a rendering shows once complete: with formulas left pending (as
+ * the preview renders), each block's formulas typeset as the preview does
+ * when the block comes near.
+ */
+const completed = (rendering: BlockRendering, pending: boolean): string =>
+  pending ? rendering.blocks.map((block) => typesetFormulas(block.html)).join("") : blocksHtml(rendering.blocks);
+
 describe("incremental rendering", () => {
   it("equals the full static rendering after every edit of random edit sequences", () => {
     let partial = 0;
     fc.assert(
-      fc.property(corpusArb, fc.array(editArb, { minLength: 1, maxLength: 25 }), (start, edits) => {
-        const renderer = new IncrementalRenderer();
+      fc.property(corpusArb, fc.array(editArb, { minLength: 1, maxLength: 25 }), fc.boolean(), (start, edits, pending) => {
+        const renderer = new IncrementalRenderer(pending ? { math: "pending" } : {});
         let text = start;
-        expect(blocksHtml(renderer.update(text).blocks)).toBe(renderStaticHtml(text));
+        expect(completed(renderer.update(text), pending)).toBe(renderStaticHtml(text));
         let rendering: BlockRendering = renderer.update(text);
         for (const edit of edits) {
           text = apply(text, edit);
@@ -131,7 +140,7 @@ describe("incremental rendering", () => {
             const before = previous.blocks.slice(previousEnd);
             expect(after.length === before.length && after.every((block, k) => block === before[k])).toBe(true);
           }
-          expect(blocksHtml(rendering.blocks)).toBe(renderStaticHtml(text));
+          expect(completed(rendering, pending)).toBe(renderStaticHtml(text));
           expect(rendering.lines.length).toBe(rendering.blocks.length);
         }
         // Line places carried along the edits, against those of one parse of
@@ -144,10 +153,10 @@ describe("incremental rendering", () => {
     expect(partial).toBeGreaterThan(100);
   }, timeoutFor(PROPERTY_MS));
 
-  it("renders the corpus texts one after another like fresh renders", () => {
-    const renderer = new IncrementalRenderer();
+  it.each([false, true])("renders the corpus texts one after another like fresh renders (formulas pending: %s)", (pending) => {
+    const renderer = new IncrementalRenderer(pending ? { math: "pending" } : {});
     for (const text of [...CORPUS, ...CORPUS.slice().reverse(), ""]) {
-      expect(blocksHtml(renderer.update(text).blocks)).toBe(renderStaticHtml(text));
+      expect(completed(renderer.update(text), pending)).toBe(renderStaticHtml(text));
     }
   });
 

@@ -12,15 +12,17 @@ export class NearWatch {
   constructor(private readonly article: HTMLElement) {}
 
   /**
-   * Calls `onNear` once, when `element` first comes near. Returns true, and
+   * Calls `onNear` once, when `element` first comes near; an element watched
+   * for several reasons (code and formulas) calls each. Returns true, and
    * calls nothing, when that cannot be told (no observers in the page): then
    * everything counts as near.
    */
   watch(element: Element, onNear: () => void): boolean {
     const observer = this.intersections();
     if (observer === null) return true;
-    if (!this.waiting.has(element)) observer.observe(element);
-    this.waiting.set(element, onNear);
+    const before = this.waiting.get(element);
+    if (before === undefined) observer.observe(element);
+    this.waiting.set(element, before === undefined ? onNear : () => (before(), onNear()));
     return false;
   }
 

@@ -12,6 +12,12 @@ interface Entry {
 
 const entries = new Map<string, Entry>();
 
+/**
+ * What the previews' renderers are made with: the preview typesets a block's
+ * formulas only when the block comes near (MarkdownPreview).
+ */
+const previewOptions = (frontMatter: FrontMatterDisplay) => ({ frontMatter, math: "pending" as const });
+
 const keyOf = (docId: string, frontMatter: FrontMatterDisplay): string => `${frontMatter}\n${docId}`;
 
 /** The renderer shared for a document; made on first use. */
@@ -19,7 +25,7 @@ export function sharedRenderer(docId: string, frontMatter: FrontMatterDisplay = 
   const key = keyOf(docId, frontMatter);
   let entry = entries.get(key);
   if (entry === undefined) {
-    entry = { renderer: new IncrementalRenderer({ frontMatter }), holders: 0 };
+    entry = { renderer: new IncrementalRenderer(previewOptions(frontMatter)), holders: 0 };
     entries.set(key, entry);
   }
   return entry.renderer;
@@ -47,7 +53,7 @@ function hold(key: string, renderer: IncrementalRenderer): () => void {
  */
 export function useSharedRenderer(docId: string | undefined, frontMatter: FrontMatterDisplay): IncrementalRenderer {
   const renderer = useMemo(
-    () => (docId === undefined ? new IncrementalRenderer({ frontMatter }) : sharedRenderer(docId, frontMatter)),
+    () => (docId === undefined ? new IncrementalRenderer(previewOptions(frontMatter)) : sharedRenderer(docId, frontMatter)),
     [docId, frontMatter],
   );
   useEffect(

@@ -1,7 +1,8 @@
-// A document with 500 formulas in the preview: the first update (every
-// formula typeset, none known yet) and an edit's update (the formulas known),
-// against the same document with every formula written as plain text, in the
-// same engine and the same run.
+// A document with 500 formulas in the preview: the first update (the
+// formulas in sight typeset, none known yet) and an edit's update, against
+// the same document with every formula written as plain text, in the same
+// engine and the same run. The preview sits in a scrolling pane of the
+// window's height, as in the program.
 import { createElement } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
@@ -37,6 +38,8 @@ export function formulaDocument(numbered: number, plain: boolean): string {
 export interface FormulaTimes {
   /** Milliseconds: first update with math, the same without; an edit's update with, without. */
   first: number;
+  /** Formulas typeset by the first update (those in sight), of 500. */
+  typesetFirst: number;
   firstPlain: number;
   edit: number;
   editPlain: number;
@@ -49,10 +52,13 @@ function median(values: number[]): number {
 
 export async function formulaTimes(stage: HTMLElement, runs: number): Promise<FormulaTimes> {
   const times = { first: [] as number[], firstPlain: [] as number[], edit: [] as number[], editPlain: [] as number[] };
+  let typesetFirst = 0;
   for (let run = 0; run < runs; run++) {
     for (const plain of [false, true]) {
-      stage.replaceChildren();
-      const root = createRoot(stage);
+      const pane = document.createElement("div");
+      pane.style.cssText = "height: 100vh; overflow: auto";
+      stage.replaceChildren(pane);
+      const root = createRoot(pane);
       // Numbers new to every run, so that no formula is known beforehand.
       const text = formulaDocument(run * 1000, plain);
       const update = (markdown: string) => {
@@ -62,10 +68,11 @@ export async function formulaTimes(stage: HTMLElement, runs: number): Promise<Fo
         return performance.now() - t0;
       };
       (plain ? times.firstPlain : times.first).push(update(text));
+      if (!plain) typesetFirst = pane.querySelectorAll(".katex").length;
       await new Promise((resolve) => setTimeout(resolve, 0));
       (plain ? times.editPlain : times.edit).push(update(text.replace("## Sección 50", "## Sección 50 editada")));
       root.unmount();
     }
   }
-  return { first: median(times.first), firstPlain: median(times.firstPlain), edit: median(times.edit), editPlain: median(times.editPlain) };
+  return { first: median(times.first), typesetFirst, firstPlain: median(times.firstPlain), edit: median(times.edit), editPlain: median(times.editPlain) };
 }

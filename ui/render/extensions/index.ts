@@ -17,7 +17,10 @@ export type { MathOutput } from "./math";
 export interface RenderOptions {
   /** The front matter as a table (the default) or hidden. */
   frontMatter?: FrontMatterDisplay;
-  /** Formulas typeset (the default) or as MathML alone, which pandoc makes equations of. */
+  /**
+   * Formulas typeset (the default), as MathML alone, which pandoc makes
+   * equations of, or left pending for the preview to typeset when near.
+   */
   math?: MathOutput;
 }
 

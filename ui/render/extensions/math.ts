@@ -3,13 +3,22 @@
 // when no letter or digit stands before it and closes only when none follows,
 // so "$5 y $10" stays text. A formula KaTeX cannot read shows its source in
 // the error colour, with the reason as its tooltip.
+//
+// The preview leaves formulas as their source ("pending") and typesets a
+// block's formulas only when the block comes near the visible part of the
+// pane: KaTeX takes a few milliseconds per formula, which a document with
+// hundreds of them would otherwise spend before its first screen shows.
 import katex from "katex";
 import mathSyntax from "@vscode/markdown-it-katex";
 import type MarkdownIt from "markdown-it";
 import { escapeHtml } from "../escape";
 
-/** How formulas are written: typeset for a page, or as MathML alone for a document converter. */
-export type MathOutput = "katex" | "mathml";
+/**
+ * How formulas are written: typeset for a page, as MathML alone for a
+ * document converter, or as their source in a pending box that
+ * `typesetFormulas` turns into exactly what "katex" gives.
+ */
+export type MathOutput = "katex" | "mathml" | "pending";
 
 const KATEX_OPTIONS = {
   throwOnError: true,
@@ -27,8 +36,42 @@ const KATEX_OPTIONS = {
 const CACHE_LIMIT = 4000;
 const cache = new Map<string, string>();
 
+const PENDING_CLASS = "plumeta-math-pending";
+
+/**
+ * A formula not typeset yet: its source, in a box of the kind the formula
+ * takes. Only this module writes the class; text in the document reaches the
+ * HTML escaped, so the marker cannot come from what the user typed.
+ */
+function pendingFormula(source: string, display: boolean): string {
+  const kind = display ? ` ${PENDING_CLASS}--display` : "";
+  return `<span class="${PENDING_CLASS}${kind}">${escapeHtml(source)}</span>`;
+}
+
+const PENDING_FORMULA = new RegExp(`<span class="${PENDING_CLASS}( ${PENDING_CLASS}--display)?">([^<]*)</span>`, "g");
+const ENTITY = /&(amp|lt|gt|quot);/g;
+const ENTITY_TEXT: Record<string, string> = { amp: "&", lt: "<", gt: ">", quot: '"' };
+
+/** Whether HTML holds formulas still to be typeset. */
+export function hasPendingMath(html: string): boolean {
+  return html.includes(PENDING_CLASS);
+}
+
+/** `html` with every pending formula typeset, as the "katex" output writes it. */
+export function typesetFormulas(html: string): string {
+  if (!hasPendingMath(html)) return html;
+  return html.replace(PENDING_FORMULA, (_match, display: string | undefined, escaped: string) =>
+    renderFormula(
+      escaped.replace(ENTITY, (_entity, name: string) => ENTITY_TEXT[name]!),
+      display !== undefined,
+      "katex",
+    ),
+  );
+}
+
 /** The HTML of one formula, inline or on its own line. */
 export function renderFormula(source: string, display: boolean, output: MathOutput): string {
+  if (output === "pending") return pendingFormula(source, display);
   const key = (display ? "D" : "I") + (output === "katex" ? "K" : "M") + source;
   const known = cache.get(key);
   if (known !== undefined) return known;
