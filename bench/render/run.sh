@@ -15,4 +15,6 @@ echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 python3 "$here/drive.py" "$DRIVER_URL" "$WEB_URL/index.html" ${SHOTS:+"$SHOTS"}
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 (cd "$here/../../ui" && BENCH_OUT="$BENCH_TMP/node" npx vite build --config "$here/node.vite.mjs")
+echo "load average before Node: $(cut -d' ' -f1-3 /proc/loadavg)"
 node "$BENCH_TMP/node/node.mjs"
+echo "load average after Node: $(cut -d' ' -f1-3 /proc/loadavg)"

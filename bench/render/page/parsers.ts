@@ -43,6 +43,58 @@ export const PARSER_SIZES: Array<[number, number, number, boolean?]> = [
 
 const LINKS = /\[la guía\]\(https:\/\/example\.com\/guia\) o www\.example\.org/g;
 
+/** The extensions' cost alone: the program's parser against itself without them, CPU time where the engine tells it. */
+export interface ExtensionCost {
+  bytes: number;
+  noLinks: boolean;
+  renders: number;
+  /** Medians in milliseconds. */
+  program: number;
+  core: number;
+}
+
+/**
+ * Renders the text with and without the extensions by turns, `iterations`
+ * times each, timed by `clock` (CPU time in Node: the machine's load then
+ * weighs little on the ratio).
+ */
+export function measureExtensionCost(
+  [bytes, diagrams, , noLinks = false]: [number, number, number, boolean?],
+  iterations: number,
+  clock: () => number = () => performance.now(),
+): ExtensionCost {
+  const generated = generateDocument(bytes, diagrams);
+  const base = noLinks ? generated.replace(LINKS, "la guía") : generated;
+  const fences: FenceRecord[] = [];
+  const program = createMarkdownParser(fences);
+  const core = withoutExtensions(createMarkdownParser(fences));
+  const times = { program: [] as number[], core: [] as number[] };
+  for (let i = -2; i < iterations; i++) {
+    for (const [name, md] of [["program", program], ["core", core]] as const) {
+      fences.length = 0;
+      const text = `${base}\n\nEdición ${name} ${i}.\n`;
+      const t0 = clock();
+      md.render(text);
+      if (i >= 0) times[name].push(clock() - t0);
+    }
+  }
+  return { bytes: base.length, noLinks, renders: iterations, program: median(times.program), core: median(times.core) };
+}
+
+export function extensionCostTable(engine: string, rows: readonly ExtensionCost[]): string {
+  const lines = [
+    `the extensions' cost on texts without their constructs, in ${engine}: static render with them against without, medians (ms):`,
+    `${"size".padStart(9)} ${"renders".padStart(8)} ${"with".padStart(9)} ${"without".padStart(9)} ${"ratio".padStart(6)}`,
+  ];
+  for (const r of rows) {
+    lines.push(
+      `${(r.bytes / 1024).toFixed(0).padStart(7)}KB ${String(r.renders).padStart(8)} ${r.program.toFixed(2).padStart(9)} ` +
+        `${r.core.toFixed(2).padStart(9)} ${(r.program / r.core).toFixed(3).padStart(5)}x${r.noLinks ? "  (no links)" : ""}`,
+    );
+  }
+  return lines.join("\n");
+}
+
 export function measureParsers(bytes: number, diagrams: number, iterations: number, noLinks = false): ParserTimes {
   const generated = generateDocument(bytes, diagrams);
   const base = noLinks ? generated.replace(LINKS, "la guía") : generated;
