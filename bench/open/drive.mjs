@@ -88,10 +88,16 @@ const FIRST_SCREEN = `
   const box = pane.getBoundingClientRect();
   if (article.getBoundingClientRect().bottom < box.bottom) return false;
   const inSight = (el) => { const r = el.getBoundingClientRect(); return r.bottom > box.top && r.top < box.bottom; };
-  for (const figure of article.querySelectorAll("[data-plumeta-diagram]")) {
+  // Only the runs of blocks in sight are looked into: asking where an element
+  // of a run out of sight stands would lay that run out, which the page
+  // itself never does.
+  const runs = [...article.querySelectorAll(":scope > .plumeta-blocks")];
+  const parts = runs.length > 0 ? runs.filter(inSight) : [article];
+  const all = (selector) => parts.flatMap((part) => [...part.querySelectorAll(selector)]);
+  for (const figure of all("[data-plumeta-diagram]")) {
     if (inSight(figure) && !["ready", "error"].includes(figure.dataset.plumetaDiagramState)) return false;
   }
-  for (const pre of article.querySelectorAll("pre.plumeta-pre")) {
+  for (const pre of all("pre.plumeta-pre")) {
     if (pre.closest("[data-plumeta-diagram]")) continue;
     if (inSight(pre) && !pre.classList.contains("shiki")) return false;
   }
