@@ -59,3 +59,47 @@ describe("the outline panel", () => {
     expect(onReveal).toHaveBeenLastCalledWith({ line: 12, block: 5, inBlock: 0 });
   });
 });
+
+describe("folding the outline", () => {
+  const FOLDS = "# Uno\n\n## A\n\n### A1\n\n## B\n\n# Dos\n\n## C\n";
+  // The rows listed (role queries are slow on a busy machine).
+  const listed = () => [...document.querySelectorAll<HTMLElement>(".outline__row:not([hidden])")];
+  const shown = () => listed().map((row) => row.textContent);
+
+  it("hides a heading's subheadings by its arrow or the Left key, and shows them again", async () => {
+    setup(FOLDS);
+    await waitFor(() => expect(listed()).toHaveLength(6));
+    expect(listed().map((row) => row.getAttribute("aria-expanded"))).toEqual(["true", "true", null, null, "true", null]);
+    fireEvent.click(listed()[1]!.querySelector(".outline__fold")!);
+    expect(shown()).toEqual(["H1Uno", "H2A", "H2B", "H1Dos", "H2C"]);
+    fireEvent.click(listed()[0]!.querySelector(".outline__fold")!);
+    expect(shown()).toEqual(["H1Uno", "H1Dos", "H2C"]);
+    // Shown again, the inner heading is still folded.
+    listed()[0]!.focus();
+    fireEvent.keyDown(listed()[0]!, { key: "ArrowRight" });
+    expect(shown()).toEqual(["H1Uno", "H2A", "H2B", "H1Dos", "H2C"]);
+    // The arrow keys walk the rows shown only; Left on a heading without subheadings does nothing.
+    fireEvent.keyDown(listed()[0]!, { key: "ArrowDown" });
+    fireEvent.keyDown(listed()[1]!, { key: "ArrowDown" });
+    expect(document.activeElement?.textContent).toBe("H2B");
+    fireEvent.keyDown(document.activeElement!, { key: "ArrowLeft" });
+    expect(shown()).toHaveLength(5);
+  });
+
+  it("marks the folded heading while the reader is in a section it hides", async () => {
+    setup(FOLDS);
+    await waitFor(() => expect(listed()).toHaveLength(6));
+    fireEvent.click(listed()[0]!.querySelector(".outline__fold")!);
+    act(() => publishReadingPosition("1", "doc-7", 4));
+    expect(current()?.textContent).toBe("H1Uno");
+    fireEvent.click(listed()[0]!.querySelector(".outline__fold")!);
+    expect(current()?.textContent).toBe("H3A1");
+  });
+
+  it("a click on the arrow folds without moving the editor", async () => {
+    const { onReveal } = setup(FOLDS);
+    await waitFor(() => expect(listed()).toHaveLength(6));
+    fireEvent.click(listed()[0]!.querySelector(".outline__fold")!);
+    expect(onReveal).not.toHaveBeenCalled();
+  });
+});
