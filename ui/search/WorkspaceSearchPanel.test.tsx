@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { setTransport, type HostMessage } from "../host";
-import { WorkspaceSearchPanel } from "./WorkspaceSearchPanel";
+import { RESULTS_INTERVAL_MS, WorkspaceSearchPanel } from "./WorkspaceSearchPanel";
 
 /** A host that answers the panel's requests and lets the test send its events. */
 function fakeHost() {
@@ -46,6 +46,33 @@ describe("WorkspaceSearchPanel", () => {
     expect(screen.getByRole("status").textContent).toBe("1 resultado en 1 archivo");
     fireEvent.click(screen.getByTitle("Línea 6"));
     expect(onOpenMatch).toHaveBeenCalledWith("/r/notas/dos.md", 6);
+  });
+
+  it("shows a search's first results at once and gathers the ones streaming after them", async () => {
+    const { sent, emit } = fakeHost();
+    render(<WorkspaceSearchPanel root="/r" onOpenMatch={() => {}} onClose={() => {}} />);
+    fireEvent.change(screen.getByRole("searchbox"), { target: { value: "mar" } });
+    await vi.waitFor(() => expect(sent.some((m) => m.cmd === "search_workspace")).toBe(true));
+    const id = (sent.find((m) => m.cmd === "search_workspace")!.args as { id: string }).id;
+    const file = (name: string) => ({ path: `/r/${name}`, count: 1, lines: [{ line: 1, text: "mar", ranges: [[0, 3]] }] });
+    const names = () => [...document.querySelectorAll(".workspace-search__file-base")].map((e) => e.textContent);
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "performance"] });
+    try {
+      emit({ id, done: false, files: [file("a.md")] });
+      expect(names()).toEqual(["a.md"]);
+      emit({ id, done: false, files: [file("b.md")] });
+      emit({ id, done: false, files: [file("c.md")] });
+      expect(names()).toEqual(["a.md"]);
+      act(() => vi.advanceTimersByTime(RESULTS_INTERVAL_MS));
+      expect(names()).toEqual(["a.md", "b.md", "c.md"]);
+      // The end shows at once, with what came just before it.
+      emit({ id, done: false, files: [file("d.md")] });
+      emit({ id, done: true, files: [], truncated: false });
+      expect(names()).toEqual(["a.md", "b.md", "c.md", "d.md"]);
+      expect(screen.getByRole("status").textContent).toBe("4 resultados en 4 archivos");
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("without a root asks for one, and a failure shows the host's message", async () => {

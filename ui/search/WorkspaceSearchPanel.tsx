@@ -30,6 +30,13 @@ export interface WorkspaceSearchPanelProps {
 
 let nextSearch = 0;
 
+/**
+ * Results that stream in are shown together at most this often: a batch
+ * shown per host event kept a busy page from painting the first ones. The
+ * first results of a search, and its end, are shown at once.
+ */
+export const RESULTS_INTERVAL_MS = 100;
+
 export function WorkspaceSearchPanel({ root, onOpenMatch, onClose, focusKey }: WorkspaceSearchPanelProps) {
   const [query, setQuery] = useState("");
   const [results, setResults] = useState<SearchResults>(NO_RESULTS);
@@ -40,8 +47,25 @@ export function WorkspaceSearchPanel({ root, onOpenMatch, onClose, focusKey }: W
   useEffect(() => {
     let stop: Unlisten | null = null;
     let gone = false;
+    let waiting: SearchEvent[] = [];
+    let timer: ReturnType<typeof setTimeout> | null = null;
+    let shownAt = -Infinity;
+    let shownId: string | null = null;
+    const show = () => {
+      if (timer !== null) clearTimeout(timer);
+      timer = null;
+      shownAt = performance.now();
+      const events = waiting;
+      waiting = [];
+      if (!gone) setResults((current) => events.reduce(applySearchEvent, current));
+    };
     listening.current = listen<SearchEvent>(SEARCH_EVENT, (event) => {
-      if (!gone) setResults((current) => applySearchEvent(current, event));
+      waiting.push(event);
+      const first = event.id !== shownId;
+      shownId = event.id;
+      const wait = shownAt + RESULTS_INTERVAL_MS - performance.now();
+      if (first || event.done || wait <= 0) show();
+      else timer ??= setTimeout(show, wait);
     }).then(
       (unlisten) => {
         if (gone) void unlisten().catch(() => {});
@@ -51,6 +75,7 @@ export function WorkspaceSearchPanel({ root, onOpenMatch, onClose, focusKey }: W
     );
     return () => {
       gone = true;
+      if (timer !== null) clearTimeout(timer);
       if (stop !== null) void stop().catch(() => {});
       void invoke("cancel_search").catch(() => {});
     };
