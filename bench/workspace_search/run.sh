@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The workspace search over 10,000 Markdown files (100 MB) against `grep -rF`
 # of the same word over the same files; prints both medians, the time to the
-# first result and the ratio.
+# first result and the ratio. Then, in the real program (test build), the time
+# from a key press to the first result painted (drive.mjs; FIRST=0 skips it).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 work="${TMPDIR:-/tmp}/plumeta-bench-workspace-search"
@@ -17,3 +18,10 @@ if [ ! -f "$work/files-$files-$size.done" ]; then
 fi
 echo "workspace: $(find "$work/files" -type f | wc -l) files, $(du -sm "$work/files" | cut -f1) MB"
 "$work/build/workspace_search_bench" "$work/files" "${WORD:-mariposa}" "${ROUNDS:-3}"
+
+# The first result on screen in the real program (test build), when built.
+program="$here/../../build-test/plumeta"
+if [ -x "$program" ] && [ "${FIRST:-1}" = 1 ]; then
+  WORKSPACE="$work/files" PLUMETA_BIN="$(realpath "$program")" \
+    xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" node "$here/drive.mjs"
+fi
