@@ -41,9 +41,10 @@ def measure(kind, count):
         time.sleep(0.05)
     js("bench.arm(false)")
     samples = js("return bench.samples()")
-    if not typed_ok or len(samples) != len(keys):
+    listed = js("return bench.listSamples()")
+    if not typed_ok or len(samples) != len(keys) or len(listed) != len(keys):
         raise SystemExit(f"{kind} over {count}: the query did not reach the field ({len(samples)} samples)")
-    return samples, js("return bench.rows()")
+    return samples, listed, js("return bench.rows()")
 
 
 def screenshot(name):
@@ -68,23 +69,27 @@ try:
         screenshot(f"preferences-{theme}.png")
     if ROUNDS == 0:
         sys.exit(0)
-    print(f"{'files':>7} {'field':>8} {'palette':>8} {'p90 pal':>8}  palette/field  rows on page  (median ms, key press → painted frame)")
+    print(f"{'files':>7} {'field':>8} {'palette':>8} {'p90 pal':>8}  palette/field  {'list':>8} {'list/field':>10}  rows on page")
+    print("  (median ms, key press → painted frame; list: → the first frame whose list is drawn for what is typed)")
     worst = 0.0
     for count in COUNTS:
         runs = {"field": [], "palette": []}
+        lists = []
         rows = 0
         for _ in range(ROUNDS):
             for kind in ("field", "palette"):
-                samples, shown = measure(kind, count)
+                samples, listed, shown = measure(kind, count)
                 runs[kind] += samples
                 if kind == "palette":
+                    lists += listed
                     rows = max(rows, shown)
         field = statistics.median(runs["field"])
         palette = statistics.median(runs["palette"])
         p90 = statistics.quantiles(runs["palette"], n=10)[-1]
         ratio = palette / field
         worst = max(worst, ratio)
-        print(f"{count:>7} {field:8.1f} {palette:8.1f} {p90:8.1f}  {ratio:13.2f}  {rows:12d}")
-    print(f"{ROUNDS * 2 * len(QUERY)} presses per kind and size; worst palette/field ratio {worst:.2f}")
+        listed = statistics.median(lists)
+        print(f"{count:>7} {field:8.1f} {palette:8.1f} {p90:8.1f}  {ratio:13.2f}  {listed:8.1f} {listed / field:10.2f}  {rows:12d}")
+    print(f"{ROUNDS * 2 * len(QUERY)} presses per kind and size; worst palette/field ratio {worst:.2f}; load average {open('/proc/loadavg').read().split()[:3]}")
 finally:
     session.close()

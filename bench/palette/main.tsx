@@ -21,6 +21,8 @@ export function makeFiles(count: number): string[] {
 const host = document.getElementById("root")!;
 let root: Root | null = null;
 const samples: number[] = [];
+/** Key press → the first painted frame whose list is drawn for the text typed. */
+const listSamples: number[] = [];
 let armed = false;
 const noop = () => {};
 
@@ -44,12 +46,7 @@ function mount(kind: Kind, count: number) {
           files={files}
           onSelectDoc={noop}
           onOpenFile={noop}
-          onOpenDialog={noop}
-          onNewDoc={noop}
-          onToggleTheme={noop}
-          onZoomIn={noop}
-          onZoomOut={noop}
-          onZoomReset={noop}
+          onRunCommand={noop}
         />,
       ),
     );
@@ -58,6 +55,7 @@ function mount(kind: Kind, count: number) {
     });
   }
   samples.length = 0;
+  listSamples.length = 0;
 }
 
 // A key press starts the clock; the first frame after it, once painted, stops it.
@@ -69,6 +67,15 @@ window.addEventListener(
     requestAnimationFrame(() => {
       setTimeout(() => samples.push(performance.now() - t0), 0);
     });
+    const field = document.activeElement as HTMLInputElement | null;
+    const before = field?.value;
+    const listed = () => {
+      const list = document.querySelector('[role="listbox"]');
+      if (field?.value !== before && (list === null || list.getAttribute("aria-busy") !== "true")) {
+        setTimeout(() => listSamples.push(performance.now() - t0), 0);
+      } else requestAnimationFrame(listed);
+    };
+    requestAnimationFrame(listed);
   },
   true,
 );
@@ -107,8 +114,9 @@ const api = {
   arm(on: boolean) {
     armed = on;
   },
-  count: () => samples.length,
+  count: () => Math.min(samples.length, listSamples.length),
   samples: () => [...samples],
+  listSamples: () => [...listSamples],
   focused: () => (document.activeElement as HTMLInputElement | null)?.value ?? null,
   filterTime(query: string, count: number) {
     const files = makeFiles(count);

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { CommandPalette, type CommandPaletteProps } from "./CommandPalette";
 import type { PaletteDoc } from "./filterPalette";
@@ -324,6 +324,8 @@ describe("CommandPalette choosing", () => {
 
 describe("CommandPalette with a large workspace", () => {
   const many = Array.from({ length: 20000 }, (_, i) => `${ROOT}/carpeta-${i % 50}/nota-${i}.md`);
+  // Keys with no pause between them: no frame passes, so the list is still behind.
+  const quick = () => userEvent.setup({ delay: null });
 
   it("puts only the rows near the visible window on the page and reaches every entry", async () => {
     const { user, props } = setup({ docs: [], files: many });
@@ -343,10 +345,41 @@ describe("CommandPalette with a large workspace", () => {
     expect(props.onOpenFile).toHaveBeenCalledWith(many[0]);
   });
 
-  it("filters the whole list, not only the rows on the page", async () => {
+  it("filters the whole list, not only the rows on the page, once the field is drawn", async () => {
     const { user } = setup({ docs: [], files: many });
     await openWithShortcut(user);
-    await user.type(field(), "nota-19999.");
-    expect(values()).toEqual([`file:${many[19999]}`, ...ACTION_VALUES]);
+    await quick().type(field(), "nota-19999.");
+    // The keystroke's frame holds the field alone; the list comes after it.
+    expect(field()).toHaveProperty("value", "nota-19999.");
+    expect(screen.getByRole("listbox").getAttribute("aria-busy")).toBe("true");
+    await waitFor(() => expect(values()).toEqual([`file:${many[19999]}`, ...ACTION_VALUES]));
+    expect(screen.getByRole("listbox").getAttribute("aria-busy")).toBe("false");
+  });
+
+  it.each([
+    ["Enter", "{Enter}", many[19999]],
+    ["an arrow, then Enter", "{ArrowDown}{Enter}", null],
+  ])("%s pressed before the list catches up acts on what is typed", async (_name, keys, file) => {
+    const { user, props } = setup({ docs: [], files: many });
+    await openWithShortcut(user);
+    const keyboard = quick();
+    await keyboard.type(field(), "nota-19999.");
+    expect(screen.getByRole("listbox").getAttribute("aria-busy")).toBe("true");
+    await keyboard.keyboard(keys);
+    if (file === null) {
+      // The second entry for that query: the first action.
+      expect(props.onRunCommand).toHaveBeenCalledWith("open");
+      expect(props.onOpenFile).not.toHaveBeenCalled();
+    } else expect(props.onOpenFile).toHaveBeenCalledWith(file);
+    expect(isOpen()).toBe(false);
+  });
+
+  it("a click picks from the list as drawn while the typed query is pending", async () => {
+    const { user, props } = setup({ docs: [], files: many });
+    await openWithShortcut(user);
+    await quick().type(field(), "nota-19999.");
+    expect(screen.getByRole("listbox").getAttribute("aria-busy")).toBe("true");
+    fireEvent.click(screen.getAllByRole("option")[1] as HTMLElement);
+    expect(props.onOpenFile).toHaveBeenCalledWith(many[1]);
   });
 });

@@ -45,6 +45,12 @@ export const LIST_PADDING = 4;
 const LIST_MAX_HEIGHT = 288;
 /** Rows drawn beyond each edge of the visible window. */
 const OVERSCAN = 8;
+/**
+ * From this many files on, a keystroke's frame shows the field alone and the
+ * list follows once that frame is painted: searching and drawing the list
+ * then costs more than the frame itself. Below it, both go in one frame.
+ */
+export const DEFER_LIST_FROM = 5000;
 
 const actionIcons = new Map<PaletteActionId, ReactNode>();
 function actionIcon(id: PaletteActionId): ReactNode {
@@ -264,9 +270,30 @@ const PaletteBody = memo(function PaletteBody({ docs, files, propsRef, inputRef,
   const listId = `${baseId}-list`;
   const inputId = `${baseId}-input`;
 
-  const result = useMemo(() => filterPalette(query, docs, files), [query, docs, files]);
+  const deferList = files.length >= DEFER_LIST_FROM;
+  const [late, setLate] = useState(query);
+  const listed = deferList ? late : query;
+  useEffect(() => {
+    if (!deferList || late === query) return;
+    // A task queued from a frame's callbacks runs once that frame is drawn.
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setLate(query), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      if (timer !== undefined) clearTimeout(timer);
+    };
+  }, [deferList, late, query]);
+  const result = useMemo(() => filterPalette(listed, docs, files), [listed, docs, files]);
   const layout = useMemo(() => layoutOf(result), [result]);
   const current = Math.min(highlight, layout.total - 1);
+  /** The list for the query as typed, even when the deferred one is not drawn yet. */
+  const latest = (): { result: PaletteResult; layout: Layout } => {
+    if (listed === query) return { result, layout };
+    const fresh = filterPalette(query, docs, files);
+    return { result: fresh, layout: layoutOf(fresh) };
+  };
 
   const onQuery = (text: string) => {
     setQuery(text);
@@ -274,7 +301,7 @@ const PaletteBody = memo(function PaletteBody({ docs, files, propsRef, inputRef,
     revealRef.current = true;
   };
 
-  const choose = (index: number) => {
+  const choose = (index: number, { result, layout }: { result: PaletteResult; layout: Layout }) => {
     const section = sectionOf(layout, index);
     if (section === undefined) return;
     const local = index - section.start;
@@ -297,12 +324,16 @@ const PaletteBody = memo(function PaletteBody({ docs, files, propsRef, inputRef,
   const onKeyDown = (event: ReactKeyboardEvent<HTMLDivElement>) => {
     const native = event.nativeEvent;
     if (native.isComposing || native.keyCode === 229) return;
+    if (event.key !== "Enter" && nextHighlight(layout, current, native) === null) return;
+    // Keys pressed before the list caught up act on the list for what is typed.
+    const shown = latest();
+    const at = Math.min(highlight, shown.layout.total - 1);
     if (event.key === "Enter") {
       event.preventDefault();
-      if (current >= 0) choose(current);
+      if (at >= 0) choose(at, shown);
       return;
     }
-    const next = nextHighlight(layout, current, native);
+    const next = nextHighlight(shown.layout, at, native);
     if (next === null) return;
     event.preventDefault();
     // The palette's navigation keys are its own: Ctrl+N must move the
@@ -339,8 +370,10 @@ const PaletteBody = memo(function PaletteBody({ docs, files, propsRef, inputRef,
 
   // Rows call back by index; the handlers stay the same across renders so
   // that a keystroke re-renders only the rows whose content changed.
-  const chooseRef = useRef(choose);
-  chooseRef.current = choose;
+  // A click picks from the list as drawn.
+  const chooseDrawn = (index: number) => choose(index, { result, layout });
+  const chooseRef = useRef(chooseDrawn);
+  chooseRef.current = chooseDrawn;
   const onRowHover = useCallback((index: number) => setHighlight(index), []);
   const onRowChoose = useCallback((index: number) => chooseRef.current(index), []);
 
@@ -441,6 +474,7 @@ const PaletteBody = memo(function PaletteBody({ docs, files, propsRef, inputRef,
         role="listbox"
         aria-label={PALETTE_FIELD_LABEL}
         tabIndex={-1}
+        aria-busy={listed !== query}
         className="plumeta-palette__list"
         onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
       >

@@ -133,9 +133,10 @@ describe("filterPalette over a sequence of queries", () => {
     };
   };
 
-  const segment = fc.constantFrom("a", "b", "ab", "Ab", "ñ", "Ña", " ", "/", "\\", ".md");
+  // "İ" lower-cases to two code units: the paths' places in the joined index shift.
+  const segment = fc.constantFrom("a", "b", "ab", "Ab", "ñ", "Ña", "İ", " ", "/", "\\", ".md");
   const path = fc.array(segment, { minLength: 1, maxLength: 5 }).map((parts) => parts.join(""));
-  const query = fc.array(fc.constantFrom("a", "b", "A", "ñ", " ", "/", ".", "m"), { maxLength: 4 }).map((c) => c.join(""));
+  const query = fc.array(fc.constantFrom("a", "b", "A", "ñ", "i", " ", "/", ".", "m"), { maxLength: 4 }).map((c) => c.join(""));
 
   it("gives what a fresh search gives, typing forward, erasing and jumping", () => {
     fc.assert(

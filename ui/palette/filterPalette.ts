@@ -37,23 +37,30 @@ export interface PaletteResult {
 
 // Work kept per file list. The list changes only with the tree, while the
 // query changes on every keystroke, so each keystroke should cost as little
-// as possible: the lower-case paths are made once, a query that extends an
-// earlier one only searches that one's matches, and recent queries (the way
-// back when erasing) are answered from memory.
+// as possible. The lower-case paths are made once and joined into one text,
+// which a keystroke searches with `indexOf` from match to match: one native
+// scan of the whole list rather than a call per path, and no work at all for
+// the paths between two matches. Recent queries (the way back when erasing)
+// are answered from memory.
 interface Matches {
   readonly paths: readonly string[];
   /** Positions of `paths` in the file list, ascending. */
-  readonly indices: readonly number[];
+  readonly indices: Int32Array;
 }
 
 interface FileIndex {
-  readonly lower: readonly string[];
+  /** Every lower-case path followed by SEPARATOR, in the list's order. */
+  readonly text: string;
+  /** Where each path starts in `text`, and one more entry: the text's length. */
+  readonly starts: Int32Array;
   /** Positions of each path in the file list (one, unless the list repeats it). */
   readonly position: ReadonlyMap<string, number | number[]>;
   /** Matches of recent non-empty queries, oldest first. */
   readonly recent: Map<string, Matches>;
 }
 
+/** No path holds it, so no match runs from one path into the next. */
+const SEPARATOR = "\0";
 const RECENT_QUERIES = 8;
 const fileIndexes = new WeakMap<readonly string[], FileIndex>();
 
@@ -67,10 +74,42 @@ function indexOf(files: readonly string[]): FileIndex {
       else if (typeof seen === "number") position.set(path, [seen, i]);
       else seen.push(i);
     });
-    index = { lower: files.map((path) => path.toLowerCase()), position, recent: new Map() };
+    // Lower-casing may change a path's length ("İ" becomes two code units),
+    // so the starts are counted on the lower-case paths themselves.
+    const lower = files.map((path) => path.toLowerCase());
+    const starts = new Int32Array(files.length + 1);
+    let at = 0;
+    lower.forEach((path, i) => {
+      starts[i] = at;
+      at += path.length + SEPARATOR.length;
+    });
+    starts[files.length] = at;
+    const text = lower.length === 0 ? "" : lower.join(SEPARATOR) + SEPARATOR;
+    index = { text, starts, position, recent: new Map() };
     fileIndexes.set(files, index);
   }
   return index;
+}
+
+/** Positions in the file list of the paths holding `q`, ascending. */
+function scan(index: FileIndex, q: string): Int32Array {
+  const { text, starts } = index;
+  const count = starts.length - 1;
+  if (q.includes(SEPARATOR)) return new Int32Array(0);
+  const found = new Int32Array(count);
+  let n = 0;
+  let line = 0;
+  let at = text.indexOf(q);
+  while (at >= 0) {
+    // The matches come in order, so the path holding one is found by walking on.
+    while ((starts[line + 1] as number) <= at) line += 1;
+    found[n] = line;
+    n += 1;
+    line += 1;
+    if (line >= count) break;
+    at = text.indexOf(q, starts[line] as number);
+  }
+  return found.slice(0, n);
 }
 
 function matchesOf(files: readonly string[], index: FileIndex, q: string): Matches {
@@ -80,29 +119,9 @@ function matchesOf(files: readonly string[], index: FileIndex, q: string): Match
     index.recent.set(q, known);
     return known;
   }
-  // The narrowest earlier query contained in this one holds every match.
-  let base: Matches | null = null;
-  for (const [earlier, matches] of index.recent) {
-    if (q.includes(earlier) && (base === null || matches.indices.length < base.indices.length)) base = matches;
-  }
-  const paths: string[] = [];
-  const indices: number[] = [];
-  const lower = index.lower;
-  if (base === null) {
-    for (let i = 0; i < lower.length; i += 1) {
-      if ((lower[i] as string).includes(q)) {
-        paths.push(files[i] as string);
-        indices.push(i);
-      }
-    }
-  } else {
-    for (const i of base.indices) {
-      if ((lower[i] as string).includes(q)) {
-        paths.push(files[i] as string);
-        indices.push(i);
-      }
-    }
-  }
+  const indices = scan(index, q);
+  const paths = new Array<string>(indices.length);
+  for (let k = 0; k < indices.length; k += 1) paths[k] = files[indices[k] as number] as string;
   const matches = { paths, indices };
   index.recent.set(q, matches);
   if (index.recent.size > RECENT_QUERIES) {
@@ -112,7 +131,7 @@ function matchesOf(files: readonly string[], index: FileIndex, q: string): Match
   return matches;
 }
 
-function firstAtLeast(sorted: readonly number[], value: number): number {
+function firstAtLeast(sorted: Int32Array, value: number): number {
   let lo = 0;
   let hi = sorted.length;
   while (lo < hi) {
