@@ -4,28 +4,12 @@
 // with `setEditorDropTarget`.
 
 import { EditorView } from "@codemirror/view";
+import { editorDropTarget } from "./dropTarget";
+
+export { setEditorDropTarget, type EditorDrop } from "./dropTarget";
 
 /** The document each editor view shows. */
 export const editorDocIds = new WeakMap<EditorView, string>();
-
-export interface EditorDrop {
-  docId: string;
-  /** Image files, in the order given. */
-  images: File[];
-  /** Paths of dropped Markdown files (from the file manager's list of addresses). */
-  notes: string[];
-  /** Where in the text the pictures go. */
-  at: number;
-  view: EditorView;
-}
-
-type DropTarget = (drop: EditorDrop) => void;
-let target: DropTarget | null = null;
-
-/** Sets what pasted or dropped pictures and notes lead to; null stops taking them. */
-export function setEditorDropTarget(next: DropTarget | null): void {
-  target = next;
-}
 
 const NOTE = /\.(md|markdown|txt)$/i;
 
@@ -58,6 +42,7 @@ export function pathsOfUriList(list: string): string[] {
 
 function take(event: DragEvent | ClipboardEvent, view: EditorView, data: DataTransfer | null, at: number): boolean {
   const docId = editorDocIds.get(view);
+  const target = editorDropTarget();
   if (target === null || docId === undefined || data === null) return false;
   const images = imagesOf(data);
   const notes = pathsOfUriList(data.getData("text/uri-list")).filter((path) => NOTE.test(path));

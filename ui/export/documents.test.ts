@@ -3,7 +3,8 @@ import { resolve } from "node:path";
 import { beforeAll, describe, expect, it, vi } from "vitest";
 import { serveAssetsFromDisk } from "../render/test-wasm";
 import { highlightFence, renderDiagramFigure } from "../render";
-import { buildExportStyles, buildOfficeHtml, buildStandaloneHtml, escapeTitle, stripDiagramPending } from ".";
+import { buildExportStyles } from ".";
+import { buildOfficeHtml, buildStandaloneHtml, escapeTitle, stripDiagramPending } from "./documents";
 
 // Mermaid cannot draw without layout: here every diagram fails to draw, so
 // the documents show its source (drawn diagrams: diagrams.test.ts).

@@ -13,9 +13,12 @@ import {
 import { baseName } from "../documents/paths";
 import type { FrontMatterDisplay, ResolvedTheme } from "../render";
 import { keptNote } from "../workspace/workspace";
-import { buildOfficeHtml, buildStandaloneHtml } from "./documents";
 import { embedLocalImages, missingImagesNote, type ImageReader } from "./images";
 import { htmlExportName, markdownExportName, officeExportName } from "./names";
+
+// The renderer, the highlighter and KaTeX come with the documents' builder:
+// loaded on the first export, not with the window.
+const documents = () => import("./documents");
 
 export type OfficeExportFormat = "docx" | "odt";
 
@@ -132,7 +135,7 @@ export async function exportOffice(
   if (claim === null) return null;
   // Pictures travel inside the HTML, so the converter needs no folder to find them in.
   const { html, missing } = await embedLocalImages(
-    buildOfficeHtml(markdown, title, frontMatter),
+    (await documents()).buildOfficeHtml(markdown, title, frontMatter),
     images.base ?? null,
     images.read,
   );
@@ -197,7 +200,7 @@ const savedOrCancelled = (written: Written | null, missing = 0) =>
 
 /** The standalone document, with its local images inside it, and how many of them could not be read. */
 const buildFor = async (markdown: string, source: ExportSource) => {
-  const html = await buildStandaloneHtml(markdown, {
+  const html = await (await documents()).buildStandaloneHtml(markdown, {
     theme: source.theme,
     title: source.docTitle,
     pageSize: source.pageSize,

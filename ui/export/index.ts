@@ -1,5 +1,5 @@
 export { buildExportStyles, EXPORT_PALETTES, type PageSize } from "./styles";
-export { buildOfficeHtml, buildStandaloneHtml, escapeTitle, stripDiagramPending, type StandaloneOptions } from "./documents";
+export type { StandaloneOptions } from "./documents";
 export { htmlExportName, markdownExportName, officeExportName, slugify } from "./names";
 export {
   downloadMarkdown,

@@ -6,7 +6,7 @@
 import { useEffect } from "react";
 import { documentStore } from "../documents";
 import { folderOf, isUntitled } from "../documents/paths";
-import { setEditorDropTarget, type EditorDrop } from "../editor/imagePaste";
+import { setEditorDropTarget, type EditorDrop } from "../editor/dropTarget";
 import { invoke } from "../host";
 
 export const SAVE_FIRST_TEXT = "Guarda el documento antes de añadirle imágenes";
