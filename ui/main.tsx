@@ -1,3 +1,5 @@
+// First: CodeMirror reads requestIdleCallback when it loads.
+import "./editor/installIdleCallback";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { App } from "./shell/App";

@@ -2,7 +2,7 @@
 //
 // 1. Opening a file of 100 KB, 1 MB and 10 MB from the explorer until its
 //    text is painted in the editor, against `read_file` of the same file
-//    alone through the bridge (both timed inside the page). Target: ≤ 3×.
+//    alone through the bridge (both timed inside the page). Target: ≤ 2×.
 //    First with the editor alone, then in the split view (editor and
 //    preview), with the time until the preview shows as well. Also the time
 //    between frames while nothing changes, with a document open against the
@@ -13,7 +13,7 @@
 //    from the listing's reply to the painted tree. Also the web process's
 //    resident memory once the tree shows.
 //
-//   node bench/files/drive.mjs [ROUNDS]
+//   node bench/files/drive.mjs [ROUNDS]      OPEN_ONLY=1 leaves out the trees
 
 import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -47,7 +47,8 @@ const SIZES = [
 for (const [label, bytes] of SIZES) writeFileSync(path.join(openDir, `${label.replace(" ", "")}.md`), markdownOfSize(bytes));
 const emptyDir = path.join(dir, "vacia");
 mkdirSync(emptyDir);
-const TREES = [1000, 10000, 50000];
+const OPEN_ONLY = process.env.OPEN_ONLY === "1";
+const TREES = OPEN_ONLY ? [] : [1000, 10000, 50000];
 for (const count of TREES) {
   const root = path.join(dir, `arbol-${count}`);
   for (let folder = 0; folder < count / 100; folder += 1) {
@@ -182,7 +183,7 @@ async function measureOpens(withPreview) {
       await waitFor(() => s.execute(`return document.querySelectorAll(".tab").length === 0`), { what: "the tab to close" });
     }
     const ratio = median(opens) / median(reads);
-    if (ratio > 3) within = false;
+    if (ratio > 2) within = false;
     console.log(
       "%s\t%s\t%s\t%s\t%s%s",
       label,
@@ -193,7 +194,7 @@ async function measureOpens(withPreview) {
       withPreview ? `\t${previews.length === opens.length ? median(previews).toFixed(1) : "not within 20 s"}` : "",
     );
   }
-  console.log(within ? "open: within 3× at every size" : "open: ABOVE 3× at some size");
+  console.log(within ? "open: within 2× at every size" : "open: ABOVE 2× at some size");
 }
 
 await measureOpens(false);
@@ -248,7 +249,7 @@ console.log("");
 await measureOpens(true);
 
 // --- Explorer ------------------------------------------------------------------
-console.log("\nShowing a workspace of N Markdown files (medians of %d)", Math.max(1, Math.floor(ROUNDS / 2)));
+if (TREES.length > 0) console.log("\nShowing a workspace of N Markdown files (medians of %d)", Math.max(1, Math.floor(ROUNDS / 2)));
 console.log("%s\t%s\t%s\t%s\t%s\t%s", "files", "choose→painted (ms)", "set+list alone (ms)", "reply→painted (ms)", "ratio", "web process RSS (MiB)");
 for (const count of TREES) {
   const root = path.join(dir, `arbol-${count}`);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Files benchmark: opening files from the explorer against read_file alone, and
 # showing large workspaces in the explorer. Needs the test build (make build-test).
+# OPEN_ONLY=1 times the opening alone; PLUMETA_BIN=path another build.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 export PLUMETA_BIN="${PLUMETA_BIN:-build-test/plumeta}"

@@ -1,0 +1,4 @@
+// Imported first by the entry script: see idleCallback.ts.
+import { installIdleCallback } from "./idleCallback";
+
+installIdleCallback();
