@@ -80,6 +80,12 @@ describe("file workflows", () => {
     const other = path.join(root, "guias", "inicio.md");
     await page.click(".explorer-tree__row", other);
     await page.waitFor(async () => (await page.editorText()) === "# Inicio\n", "the second file");
+    // The recent files are reordered once the file is on screen: a click
+    // given while that happens lands on whichever row moved under it.
+    await page.waitFor(
+      async () => (await page.texts(".explorer-recents__row .explorer-recents__path"))[0] === other,
+      "the second file at the top of the recent files",
+    );
     await page.click(".explorer-recents__row", path.join(root, "notas.md"));
     await page.waitFor(async () => (await page.editorText())?.startsWith("# Notas"), "the first file again");
     assert.deepEqual(await page.tabs(), ["notas.md", "inicio.md"]);
