@@ -6,8 +6,11 @@ import { setTransport, type HostMessage } from "../host";
 import { serveAssetsFromDisk } from "../render/test-wasm";
 import { ExportMenu, type ExportMenuHandle } from "./ExportMenu";
 
-beforeAll(() => {
+beforeAll(async () => {
   serveAssetsFromDisk();
+  // The flows load the document builder on the first export; loading it here
+  // keeps a flow from running on into the next test on a slow machine.
+  await import("./documents");
   // Radix measures its content; jsdom has no ResizeObserver.
   globalThis.ResizeObserver ??= class {
     observe() {}
