@@ -54,6 +54,10 @@ const HOSTILE = [
   "",
 ].join("\n");
 
+// Far more formulas than a screen holds: each of these blocks has one.
+const MANY = 150;
+const MANY_DOC = Array.from({ length: MANY }, (_, i) => `## Fórmula ${i}\n\n$$\n\\sum_{k=1}^{${i + 2}} k^2\n$$\n`).join("\n");
+
 const PREVIEW = `
   const a = document.querySelector("article.plumeta-readable");
   if (!a || !a.querySelector(".katex") || !a.querySelector("section.footnotes")) return null;
@@ -229,5 +233,34 @@ describe("footnotes, math, alerts and front matter in the program", () => {
     // The inline formula and the display one, as Office equations.
     assert.equal((xml.match(/<m:oMath>/g) ?? []).length, 2);
     assert.equal((xml.match(/<m:oMathPara>/g) ?? []).length, 1);
+  });
+
+  it("typesets the formulas in sight at once and far ones only when scrolled near", async () => {
+    await openWith(MANY_DOC);
+    const COUNTS = `
+      const a = document.querySelector("article.plumeta-readable");
+      const pane = a.parentElement.getBoundingClientRect();
+      const blocks = [...a.querySelectorAll(".plumeta-math")];
+      const inSight = (el) => { const box = el.getBoundingClientRect(); return box.bottom > pane.top && box.top < pane.bottom; };
+      return {
+        blocks: blocks.length,
+        typeset: blocks.filter((b) => b.querySelector(".katex-display")).length,
+        pendingInSight: blocks.filter((b) => b.querySelector(".plumeta-math-pending") && inSight(b)).length,
+        lastTypeset: !!blocks.at(-1)?.querySelector(".katex-display"),
+      };`;
+    const first = await waitFor(async () => {
+      const c = await app.session.execute(COUNTS);
+      return c.blocks === MANY && c.typeset > 0 ? c : null;
+    }, { what: "the formulas in sight typeset", timeoutMs: 30000 });
+    assert.equal(first.pendingInSight, 0, "a formula in sight is not typeset");
+    assert.ok(first.typeset < MANY / 2, `${first.typeset} of ${MANY} typeset before any scrolling`);
+    assert.equal(first.lastTypeset, false);
+
+    await app.session.execute(`const pane = document.querySelector("article.plumeta-readable").parentElement; pane.scrollTop = pane.scrollHeight;`);
+    const scrolled = await waitFor(async () => {
+      const c = await app.session.execute(COUNTS);
+      return c.lastTypeset && c.pendingInSight === 0 ? c : null;
+    }, { what: "the formulas at the end typeset after scrolling", timeoutMs: 30000 });
+    assert.ok(scrolled.typeset < MANY, "formulas between the two places stay pending");
   });
 });
