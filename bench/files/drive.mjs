@@ -250,7 +250,7 @@ await measureOpens(true);
 
 // --- Explorer ------------------------------------------------------------------
 if (TREES.length > 0) console.log("\nShowing a workspace of N Markdown files (medians of %d)", Math.max(1, Math.floor(ROUNDS / 2)));
-console.log("%s\t%s\t%s\t%s\t%s\t%s", "files", "choose→painted (ms)", "set+list alone (ms)", "reply→painted (ms)", "ratio", "web process RSS (MiB)");
+if (TREES.length > 0) console.log("%s\t%s\t%s\t%s\t%s\t%s", "files", "choose→painted (ms)", "set+list alone (ms)", "reply→painted (ms)", "ratio", "web process RSS (MiB)");
 for (const count of TREES) {
   const root = path.join(dir, `arbol-${count}`);
   const totals = [];
