@@ -9,7 +9,7 @@ import MarkdownIt from "markdown-it";
 import { MarkdownPreview, type ResolvedTheme } from "../../../ui/render/index";
 import { generateDocument } from "./generate";
 import { formulaTimes } from "./formulas";
-import { measureParsers, PARSER_SIZES, parserTable } from "./parsers";
+import { extensionCostTable, measureExtensionCost, measureParsers, PARSER_SIZES, parserTable } from "./parsers";
 import "./tokens.css";
 
 declare global {
@@ -109,7 +109,11 @@ async function highlightTimes(bytes: number, diagrams: number) {
 }
 
 async function runBench() {
-  const parsers = () => parserTable("WebKit", PARSER_SIZES.map((size) => measureParsers(...size)));
+  // The extensions' cost alone, by turns over more renders than above.
+  const parsers = () =>
+    parserTable("WebKit", PARSER_SIZES.map((size) => measureParsers(...size))) +
+    "\n" +
+    extensionCostTable("WebKit", PARSER_SIZES.map((size, i) => measureExtensionCost(size, [100, 30, 8, 30][i]!)));
   if (params.has("parsers")) return { userAgent: navigator.userAgent, updates: [], highlight: [], parsers: parsers() };
   if (params.has("math")) return { userAgent: navigator.userAgent, updates: [], highlight: [], parsers: "", math: await formulaTimes(stage, 7) };
   const sizes: Array<[number, number, number]> = [
