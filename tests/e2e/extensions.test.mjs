@@ -133,6 +133,13 @@ describe("footnotes, math, alerts and front matter in the program", () => {
     assert.deepEqual({ ...seen, title: undefined }, { scripts: 0, loading: 0, outside: [], title: undefined, violations: [] });
   });
 
+  // A user's click presses the pointer first, which makes the preview lead
+  // the scroll sync; a bare click() would leave the editor leading, and its
+  // next re-measure could pull the preview back from the link's target.
+  const clickInPreview = (selector) => app.session.execute(`const link = document.querySelector(arguments[0]);
+    link.dispatchEvent(new PointerEvent("pointerdown", { bubbles: true }));
+    link.click();`, [selector]);
+
   for (const theme of ["dark", "light"]) {
     it(`${theme} theme: shows front matter, formulas, the alert and the note, and follows the links`, async () => {
       await openWith(DOC, theme);
@@ -160,11 +167,11 @@ describe("footnotes, math, alerts and front matter in the program", () => {
       assert.equal(state.errorColour, theme === "dark" ? "rgb(229, 72, 77)" : "rgb(168, 59, 59)");
       if (shots) writeFileSync(path.join(shots, `extensions-preview-${theme}.png`), await app.session.screenshot());
 
-      await app.session.execute(`document.querySelector("article [data-footnote-ref]").click();`);
+      await clickInPreview("article [data-footnote-ref]");
       await waitFor(() => app.session.execute(IN_VIEW, ["#fn-1"]), { what: "the note scrolled into view" });
-      await app.session.execute(`document.querySelector("article [data-footnote-backref]").click();`);
+      await clickInPreview("article [data-footnote-backref]");
       await waitFor(() => app.session.execute(IN_VIEW, ["#fnref-1"]), { what: "the reference scrolled into view" });
-      await app.session.execute(`document.querySelector('article a[href="#el-final"]').click();`);
+      await clickInPreview('article a[href="#el-final"]');
       await waitFor(() => app.session.execute(`return [...document.querySelectorAll("article h2")].some((h) => {
         const pane = h.closest("article").parentElement.getBoundingClientRect(), box = h.getBoundingClientRect();
         return h.textContent === "El final" && box.top >= pane.top - 1 && box.top < pane.bottom; });`), { what: "the heading scrolled into view" });
