@@ -6,6 +6,7 @@ import { spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import { cpuTicks, descendants } from "../../tests/e2e/lib/processes.mjs";
 
 const ROUNDS = Number(process.env.ROUNDS ?? 5);
 const TICKS = 100;
@@ -15,45 +16,6 @@ const median = (values) => {
   const m = s.length >> 1;
   return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
 };
-
-function children() {
-  const map = new Map();
-  for (const entry of fs.readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const text = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
-      const fields = text.slice(text.lastIndexOf(")") + 2).split(" ");
-      const ppid = Number(fields[1]);
-      if (!map.has(ppid)) map.set(ppid, []);
-      map.get(ppid).push(Number(entry));
-    } catch {}
-  }
-  return map;
-}
-
-function tree(root) {
-  const map = children();
-  const all = [];
-  const queue = [root];
-  while (queue.length) {
-    const pid = queue.shift();
-    all.push(pid);
-    queue.push(...(map.get(pid) ?? []));
-  }
-  return all;
-}
-
-function cpuTicks(pids) {
-  let sum = 0;
-  for (const pid of pids) {
-    try {
-      const text = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
-      const fields = text.slice(text.lastIndexOf(")") + 2).split(" ");
-      sum += Number(fields[11]) + Number(fields[12]);
-    } catch {}
-  }
-  return sum;
-}
 
 /** PSS in MiB by kind: "ui" (the started program), "web", "network", "other". */
 function pssByKind(root, pids) {
@@ -87,14 +49,14 @@ async function sample(binary, env) {
     });
     // Quiet: two seconds in a row under a tenth of a core.
     let quiet = 0;
-    let last = cpuTicks(tree(child.pid));
+    let last = cpuTicks(descendants(child.pid));
     for (let waited = 0; quiet < 2 && waited < 120_000; waited += 1000) {
       await sleep(1000);
-      const now = cpuTicks(tree(child.pid));
+      const now = cpuTicks(descendants(child.pid));
       quiet = now - last <= TICKS / 10 ? quiet + 1 : 0;
       last = now;
     }
-    return pssByKind(child.pid, tree(child.pid));
+    return pssByKind(child.pid, descendants(child.pid));
   } finally {
     child.kill("SIGTERM");
     await new Promise((r) => (child.exitCode !== null ? r() : child.once("exit", r)));

@@ -14,7 +14,7 @@
 import fs from "node:fs";
 import { startPlumeta } from "../../tests/e2e/lib/plumeta.mjs";
 import { waitFor } from "../../tests/e2e/lib/webdriver.mjs";
-import { programPid, processInfo } from "../../tests/e2e/lib/processes.mjs";
+import { cpuTicks, descendants, programPid } from "../../tests/e2e/lib/processes.mjs";
 
 const { generateDocument } = await import(process.env.GENERATE_MODULE);
 const ROUNDS = Number(process.env.ROUNDS ?? 5);
@@ -31,37 +31,6 @@ const median = (values) => {
 
 const file = `${fs.mkdtempSync("/tmp/plumeta-bench-open-")}/grande.md`;
 fs.writeFileSync(file, generateDocument(SIZE, Math.max(2, Math.round(SIZE / 150_000))));
-
-function descendants(root) {
-  const all = [];
-  const children = new Map();
-  for (const entry of fs.readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    const info = processInfo(entry);
-    if (info === null) continue;
-    if (!children.has(info.ppid)) children.set(info.ppid, []);
-    children.get(info.ppid).push(Number(entry));
-  }
-  const queue = [root];
-  while (queue.length) {
-    const pid = queue.shift();
-    all.push(pid);
-    queue.push(...(children.get(pid) ?? []));
-  }
-  return all;
-}
-
-function cpuTicks(pids) {
-  let sum = 0;
-  for (const pid of pids) {
-    try {
-      const text = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
-      const fields = text.slice(text.lastIndexOf(")") + 2).split(" ");
-      sum += Number(fields[11]) + Number(fields[12]);
-    } catch {}
-  }
-  return sum;
-}
 
 function pssMiB(pids) {
   let kb = 0;

@@ -64,3 +64,36 @@ export function webProcessPid(parent) {
   }
   return undefined;
 }
+
+/** `root` and every process below it, parents before children. */
+export function descendants(root) {
+  const children = new Map();
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    const info = processInfo(entry);
+    if (info === null) continue;
+    if (!children.has(info.ppid)) children.set(info.ppid, []);
+    children.get(info.ppid).push(Number(entry));
+  }
+  const all = [];
+  const queue = [root];
+  while (queue.length) {
+    const pid = queue.shift();
+    all.push(pid);
+    queue.push(...(children.get(pid) ?? []));
+  }
+  return all;
+}
+
+/** User plus system clock ticks spent so far by `pids` (gone ones count 0). */
+export function cpuTicks(pids) {
+  let sum = 0;
+  for (const pid of pids) {
+    const stat = readOr(`/proc/${pid}/stat`, null);
+    if (stat === null) continue;
+    const text = stat.toString();
+    const fields = text.slice(text.lastIndexOf(")") + 2).split(" ");
+    sum += Number(fields[11]) + Number(fields[12]);
+  }
+  return sum;
+}
