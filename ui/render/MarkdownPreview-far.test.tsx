@@ -9,6 +9,7 @@ import { serveAssetsFromDisk } from "./test-wasm";
 import { renderHighlightedHtml } from "./highlight";
 import { renderStaticHtml } from "./markdown";
 import { completePreviews, MarkdownPreview } from "./MarkdownPreview";
+import { near, observed, StandInObserver } from "../testing/nearObserver";
 
 vi.mock("mermaid", () => ({
   default: {
@@ -17,25 +18,6 @@ vi.mock("mermaid", () => ({
   },
 }));
 
-/** Observed elements; `near(el)` reports one as come near. */
-const observed = new Set<Element>();
-let report: ((entries: { target: Element; isIntersecting: boolean }[]) => void) | null = null;
-class StandInObserver {
-  constructor(callback: (entries: { target: Element; isIntersecting: boolean }[]) => void) {
-    report = callback;
-  }
-  observe(element: Element) {
-    observed.add(element);
-  }
-  unobserve(element: Element) {
-    observed.delete(element);
-  }
-  disconnect() {
-    observed.clear();
-  }
-}
-const near = (elements: Element[]) =>
-  act(() => report!(elements.filter((e) => observed.has(e)).map((target) => ({ target, isIntersecting: true }))));
 
 beforeAll(() => {
   serveAssetsFromDisk();

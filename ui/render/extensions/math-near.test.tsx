@@ -6,29 +6,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { renderStaticHtml } from "../markdown";
 import { completePreviews, MarkdownPreview } from "../MarkdownPreview";
 import { showMathStyles } from "./mathStyles";
+import { near, observed, StandInObserver } from "../../testing/nearObserver";
 
 vi.mock("../highlight", () => ({ highlightRenderResult: ({ html }: { html: string }) => Promise.resolve(html) }));
 vi.mock("../diagrams", () => ({ renderDiagrams: async () => undefined }));
 vi.mock("./mathStyles", () => ({ showMathStyles: vi.fn(async () => undefined) }));
 
-const observed = new Set<Element>();
-let report: ((entries: { target: Element; isIntersecting: boolean }[]) => void) | null = null;
-class StandInObserver {
-  constructor(callback: (entries: { target: Element; isIntersecting: boolean }[]) => void) {
-    report = callback;
-  }
-  observe(element: Element) {
-    observed.add(element);
-  }
-  unobserve(element: Element) {
-    observed.delete(element);
-  }
-  disconnect() {
-    observed.clear();
-  }
-}
-const near = (elements: Element[]) =>
-  act(() => report!(elements.filter((e) => observed.has(e)).map((target) => ({ target, isIntersecting: true }))));
 
 beforeEach(() => {
   vi.stubGlobal("IntersectionObserver", StandInObserver);
