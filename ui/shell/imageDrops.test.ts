@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { EditorView } from "@codemirror/view";
-import { openDocument } from "../documents/documentStore";
+import { documentStore, openDocument } from "../documents/documentStore";
 import { setTransport, type HostMessage } from "../host";
 import { markdownAddress, pictureMarkdown, pictureName, SAVE_FIRST_TEXT, takeDrop } from "./imageDrops";
 import { pathsOfUriList } from "../editor/imagePaste";
@@ -77,6 +77,20 @@ describe("taking a drop", () => {
     await drop([picture()], ["/w/otra.md"]);
     expect(workflow.openPath).toHaveBeenCalledWith("/w/otra.md");
     expect(textWhenOpened).toBe("![foto](img/foto.png)texto");
+  });
+
+  it.each([
+    ["LF", "uno\ndos", 4, "uno\n![foto](img/foto.png)\n![foto](img/foto.png)dos"],
+    ["CRLF, the place between CR and LF", "uno\r\ndos", 4, "uno\r\n![foto](img/foto.png)\r\n![foto](img/foto.png)dos"],
+  ])("pictures stored after the note's editor closed go into its text (%s)", async (_, text, at, expected) => {
+    const id = openDocument(`/w/cerrada-${_}.md`, text);
+    const view = new EditorView({ doc: text, parent: document.body });
+    setTransport(async () => JSON.stringify("img/foto.png"));
+    const workflow = { openPath: vi.fn(async () => undefined), handleSave: vi.fn(async () => undefined), setStatus: vi.fn() };
+    const taking = takeDrop({ docId: id, images: [picture(), picture()], notes: [], at, view }, workflow);
+    view.destroy();
+    await taking;
+    expect(documentStore.snapshot().docs.find((doc) => doc.id === id)?.contents).toBe(expected);
   });
 
   it("a dropped note opens", async () => {

@@ -98,16 +98,31 @@ async function storePictures(drop: EditorDrop, workflow: DropWorkflow): Promise<
   );
 
   function finish() {
-    if (inserted.length === 0 || drop.view.state === undefined) return;
-    const at = Math.min(drop.at, drop.view.state.doc.length);
-    const text = inserted.join("\n");
-    drop.view.dispatch({
-      changes: { from: at, insert: text },
-      selection: { anchor: at + text.length },
-      userEvent: "input.paste",
-    });
-    drop.view.focus();
+    if (inserted.length === 0) return;
+    // Storing a large picture takes a while; if the user has meanwhile left
+    // the note, its editor is gone and the Markdown goes into the note's text.
+    if (drop.view.dom.isConnected) insertIntoView(drop.view, drop.at, inserted.join("\n"));
+    else insertIntoNote(drop.docId, drop.at, inserted);
   }
+}
+
+function insertIntoView(view: EditorDrop["view"], at: number, text: string): void {
+  const from = Math.min(at, view.state.doc.length);
+  view.dispatch({
+    changes: { from, insert: text },
+    selection: { anchor: from + text.length },
+    userEvent: "input.paste",
+  });
+  view.focus();
+}
+
+function insertIntoNote(docId: string, at: number, pictures: string[]): void {
+  const doc = documentStore.snapshot().docs.find((open) => open.id === docId);
+  if (doc === undefined) return; // closed meanwhile: the pictures stay in img/
+  const text = doc.contents;
+  let from = Math.min(at, text.length);
+  if (from > 0 && text[from - 1] === "\r" && text[from] === "\n") from += 1;
+  documentStore.updateContents(docId, text.slice(0, from) + pictures.join(doc.lineBreak ?? "\n") + text.slice(from));
 }
 
 export function useEditorDrops(workflow: DropWorkflow): void {
