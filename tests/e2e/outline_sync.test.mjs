@@ -122,6 +122,34 @@ describe("outline and scroll sync", () => {
     assert.equal(still.previewScroll, back.previewScroll);
   });
 
+  it("keeps the cursor's heading current while typing below the editor's top", async () => {
+    // The editor's top in section 20 (a line past its title: the top may
+    // show the line above); the cursor in section 21, in sight.
+    const top = lineOf("## Sección 20") + 1;
+    const paragraph = lineOf("Párrafo 1 de la sección 21, con texto de relleno para ocupar una línea.");
+    await app.session.execute(`const [top] = arguments;
+      const view = document.querySelector(".cm-content").cmTile.root.view;
+      view.scrollDOM.dispatchEvent(new WheelEvent("wheel", { bubbles: true }));
+      const block = view.lineBlockAt(view.state.doc.line(top + 1).from);
+      view.scrollDOM.scrollTop = block.top + (view.documentTop - view.scrollDOM.getBoundingClientRect().top + view.scrollDOM.scrollTop);`,
+    [top]);
+    const current = () => app.session.execute(`return document.querySelector(".outline [aria-current=location]")?.textContent ?? null`);
+    await waitFor(async () => (await current()) === "H2Sección 20", { what: "the top's section marked as current" });
+    await app.session.execute(`const view = document.querySelector(".cm-content").cmTile.root.view;
+      view.dispatch({ selection: { anchor: view.state.doc.line(arguments[0] + 1).to } });
+      view.focus();`, [paragraph]);
+    await waitFor(async () => (await current()) === "H2Sección 21", { what: "the cursor's section marked as current" });
+    // Each keystroke re-renders the preview, which puts it beside the editor
+    // again; the editor did not scroll, so the current heading stays.
+    for (const key of "abc") await pressChords(app.session, [key]);
+    await waitFor(
+      () => app.session.execute(`return (document.querySelector("article.plumeta-readable")?.textContent ?? "").includes("una línea.abc")`),
+      { what: "the typed text in the preview" },
+    );
+    await app.session.executeAsync(`const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));`);
+    assert.equal(await current(), "H2Sección 21");
+  });
+
   it("keeps the preview beside the editor at another text zoom", async () => {
     await pressChords(app.session, ["\uE009", "="], ["\uE009", "="]);
     await waitFor(() => app.session.execute(`return document.querySelector(".preview-pane__scroll")?.dataset.zoom === "125"`),

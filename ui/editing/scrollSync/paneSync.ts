@@ -116,8 +116,11 @@ export class PaneSync {
       read: () => editorTopLine(view),
       write: (line) => {
         if (this.leader !== "editor" || !this.parts.enabled()) return;
+        // The same top line: nothing scrolled (a keystroke, a picture that
+        // loaded), so the reader is still where the cursor was put.
+        const moved = Math.floor(line) !== Math.floor(this.anchor);
         this.anchor = line;
-        this.parts.onTopLine(line);
+        if (moved) this.parts.onTopLine(line);
         this.placePreview();
       },
     });
