@@ -248,12 +248,15 @@ export function MarkdownPreview({
     const added = blocks.lastAdded;
     const nearCode = nearCodeRef.current;
     const nearFigures = nearFiguresRef.current;
-    const isNear = added.length <= MEASURED_AT_ONCE ? nearNow(article) : null;
+    // Asked of the layout only when a new block has code or a diagram: a
+    // keystroke in prose then forces no layout before the frame's own.
+    let near: ((element: Element) => boolean) | null | undefined = added.length <= MEASURED_AT_ONCE ? undefined : null;
+    const isNear = (element: Element) => (near === undefined ? (near = nearNow(article)) : near)?.(element) ?? false;
     const figures = new Set<Element>();
     collectFigures(inserted, figures);
     for (const figure of figures) {
       waitingFiguresRef.current.add(figure);
-      if (isNear?.(figure) || watch.watch(figure, () => (nearFigures.add(figure), bumpNear()))) nearFigures.add(figure);
+      if (isNear(figure) || watch.watch(figure, () => (nearFigures.add(figure), bumpNear()))) nearFigures.add(figure);
     }
     for (const block of added) {
       const key = keys.get(block.html);
@@ -261,7 +264,7 @@ export function MarkdownPreview({
       for (const node of block.nodes) {
         if (node.nodeType !== Node.ELEMENT_NODE) continue;
         const element = node as Element;
-        if (isNear?.(element) || watch.watch(element, () => (nearCode.add(key), bumpNear()))) nearCode.add(key);
+        if (isNear(element) || watch.watch(element, () => (nearCode.add(key), bumpNear()))) nearCode.add(key);
       }
     }
     // Formulas in sight are typeset before the page paints; the others when
