@@ -19,7 +19,10 @@ const SHIFT = "\uE008";
 
 const folder = fs.mkdtempSync("/tmp/plumeta-bench-outline-");
 const file = `${folder}/grande.md`;
-fs.writeFileSync(file, generateDocument(SIZE, 0));
+const text = generateDocument(SIZE, 0);
+fs.writeFileSync(file, text);
+// The last section's title: once the preview shows it, the document is all in.
+const lastTitle = text.match(/^## (.*)$/gm).pop().slice(3);
 
 const app = await startPlumeta({ args: [file] });
 const s = app.session;
@@ -30,6 +33,13 @@ try {
         const article = document.querySelector(".preview-pane article");
         return !!c && c.textContent.includes("Sección") && !!article && article.childElementCount > 0;`),
     { what: "the document in both panes", timeoutMs: 600_000, intervalMs: 100 },
+  );
+  // A big document goes into the preview in slices between frames: keys
+  // pressed meanwhile would time the slices too.
+  await waitFor(
+    () => s.execute(`const titles = document.querySelectorAll(".preview-pane article h2");
+      return titles.length > 0 && titles[titles.length - 1].textContent === arguments[0];`, [lastTitle]),
+    { what: "the whole document in the preview", timeoutMs: 600_000, intervalMs: 1000 },
   );
   await installKeyProbe(s);
   const outlineShown = () => s.execute(`return !!document.querySelector(".outline")`);
