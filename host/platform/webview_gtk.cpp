@@ -74,6 +74,11 @@ void create_web_view(Shell& shell) {
                                             "user-content-manager", shell.content_manager,
                                             "is-controlled-by-automation", automated, nullptr));
   g_object_ref_sink(shell.view);  // ours until the helper processes are finished with
+  // The page is flat text and SVG: painted directly, it needs none of the
+  // compositor's layer buffers (about a third of the web process's memory
+  // with no document open, and slower frames where the GL is software).
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(shell.view),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(shell.view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
   g_signal_connect(shell.view, "create", G_CALLBACK(on_create_web_view), &shell);
   g_signal_connect(shell.view, "load-changed", G_CALLBACK(on_load_changed), &shell);
