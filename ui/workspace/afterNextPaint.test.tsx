@@ -21,13 +21,29 @@ describe("afterNextPaint", () => {
     expect(done).toBe(true);
   });
 
-  it("goes ahead after a short while when no frame comes (a hidden window)", async () => {
+  it("waits for a frame that is slow to come, then goes ahead if none comes", async () => {
     let done = false;
     void afterNextPaint().then(() => (done = true));
-    await vi.advanceTimersByTimeAsync(PAINT_WAIT_LIMIT_MS - 1);
+    // A busy machine can take a few hundred milliseconds for the opened
+    // document's frame: work run before it would delay it further.
+    await vi.advanceTimersByTimeAsync(400);
+    expect(done).toBe(false);
+    await vi.advanceTimersByTimeAsync(PAINT_WAIT_LIMIT_MS - 401);
     expect(done).toBe(false);
     await vi.advanceTimersByTimeAsync(1);
     expect(done).toBe(true);
+  });
+
+  it("goes ahead at once in a hidden window, which paints no frames", async () => {
+    const visibility = vi.spyOn(document, "visibilityState", "get").mockReturnValue("hidden");
+    try {
+      let done = false;
+      void afterNextPaint().then(() => (done = true));
+      await Promise.resolve();
+      expect(done).toBe(true);
+    } finally {
+      visibility.mockRestore();
+    }
   });
 });
 

@@ -2,8 +2,12 @@
 
 import { useEffect, useState } from "react";
 
-/** A hidden window paints no frames: past this, the work goes ahead anyway. */
-export const PAINT_WAIT_LIMIT_MS = 250;
+/**
+ * A window that stops painting (hidden while waiting): past this, the work
+ * goes ahead anyway. Long enough for a slow frame on a busy machine, since
+ * work run before that frame delays it.
+ */
+export const PAINT_WAIT_LIMIT_MS = 1000;
 
 /**
  * Resolves once the page's next frame is on screen, or after a short while
@@ -13,6 +17,8 @@ export const PAINT_WAIT_LIMIT_MS = 250;
  */
 export function afterNextPaint(): Promise<void> {
   if (typeof requestAnimationFrame !== "function") return Promise.resolve();
+  // A hidden window paints no frames.
+  if (document.visibilityState === "hidden") return Promise.resolve();
   return new Promise((resolve) => {
     const limit = setTimeout(resolve, PAINT_WAIT_LIMIT_MS);
     requestAnimationFrame(() =>
