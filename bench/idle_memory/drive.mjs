@@ -79,7 +79,8 @@ for (let round = 0; round < ROUNDS; round++) {
           XDG_STATE_HOME: `${home}/state`,
         });
       } finally {
-        fs.rmSync(home, { recursive: true, force: true });
+        // The web process can still be writing there for a moment after the program ends.
+        fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
       }
     }
     got[kind].push(r);
