@@ -35,6 +35,24 @@ describe("useFocusedDocInfo: the status bar's counts", () => {
     expect([result.current.words, result.current.lines]).toEqual([5, 1]);
   });
 
+  it("renders a document just shown once before its first frame", async () => {
+    let renders = 0;
+    const { rerender } = renderHook(
+      ({ d }) => {
+        renders += 1;
+        return useFocusedDocInfo(d, "/notas");
+      },
+      { initialProps: { d: doc("a", "uno") } },
+    );
+    renders = 0;
+    // A second render before the frame (a deferred one for the new text) would delay it.
+    rerender({ d: doc("b", "dos palabras") });
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(renders).toBe(1);
+  });
+
   it("counts the shown document's new text after an edit without waiting for a frame", async () => {
     const { result, rerender } = renderHook(({ d }) => useFocusedDocInfo(d, "/notas"), {
       initialProps: { d: doc("a", "uno") },

@@ -31,10 +31,14 @@ export function useFocusedDocInfo(doc: Document | null, root: string | null): Fo
   const breadcrumbs = useMemo(() => (path === null ? null : breadcrumbsFor(path, root)), [path, root]);
   // Counting a large text stays off the keystroke's own frame, and a document
   // just shown is counted once its text is on screen (the numbers of the one
-  // before stay until then).
-  const counted = useDeferredValue(contents);
+  // before stay until then). Until then its text is not handed to the
+  // deferred value either: that would render the whole shell once more
+  // before the document's first frame, and delay it.
   const docId = doc?.id ?? null;
   const countNow = useKeyAfterPaint(docId) === docId;
+  const toCount = useRef(contents);
+  if (countNow) toCount.current = contents;
+  const counted = useDeferredValue(toCount.current);
   const lastStats = useRef(NO_STATS);
   const stats = useMemo(() => (countNow ? documentStats(counted) : lastStats.current), [countNow, counted]);
   lastStats.current = stats;
