@@ -5,6 +5,7 @@ import { createRoot } from "react-dom/client";
 import { App } from "./shell/App";
 import "./settings/app.css";
 import { initTheme } from "./settings/theme";
+import { warmUpAfterLoad } from "./launch/warmUp";
 
 // Apply the chosen theme before the first render; until now the page is dark.
 initTheme();
@@ -17,3 +18,6 @@ if (container) {
     </StrictMode>,
   );
 }
+
+// The first file opened finds the editor already loaded.
+warmUpAfterLoad(() => import("./editing/DocumentView"));
