@@ -148,6 +148,27 @@ describe("outline and scroll sync", () => {
     );
     await app.session.executeAsync(`const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));`);
     assert.equal(await current(), "H2Sección 21");
+
+    // The cursor on the editor's last line in sight, then moved down with
+    // keys: the editor scrolls to keep it in sight, and its section, not the
+    // top's, is the current one.
+    await app.session.execute(`const view = document.querySelector(".cm-content").cmTile.root.view;
+      const bottom = view.scrollDOM.getBoundingClientRect().bottom - view.documentTop - 30;
+      view.dispatch({ selection: { anchor: view.lineBlockAtHeight(bottom).from } });
+      view.focus();`);
+    for (let i = 0; i < 8; i++) await pressChords(app.session, ["\uE015"]);
+    const moved = await waitFor(async () => {
+      const p = await panes();
+      return p && p.editorScroll > 0 ? p : null;
+    }, { what: "the cursor moved down" });
+    await app.session.executeAsync(`const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));`);
+    const settled = await panes();
+    const lines = DOC.split("\n");
+    let heading = settled.cursor;
+    while (heading > 0 && !lines[heading].startsWith("## ")) heading--;
+    assert.ok(settled.cursor - settled.top > 10, `the cursor (line ${settled.cursor}) is below the top (line ${settled.top})`);
+    assert.notEqual(moved, null);
+    assert.equal(await current(), `H2${lines[heading].slice(3)}`);
   });
 
   it("keeps the preview beside the editor at another text zoom", async () => {

@@ -189,7 +189,7 @@ export default function DocumentView({
     };
     const attach = (pane: Pane, lead: EventTarget, scrolling: EventTarget) => {
       listen(scrolling, "scroll", () => sync.scrolled(pane));
-      for (const type of LEAD_EVENTS) listen(lead, type, () => sync.lead(pane), true);
+      for (const type of LEAD_EVENTS) listen(lead, type, () => sync.lead(pane, type === "keydown"), true);
     };
     if (view !== null) attach("editor", view.dom, view.scrollDOM);
     if (scroller !== null) attach("preview", scroller, scroller);

@@ -80,12 +80,23 @@ export class PaneSync {
   /** The source line at the top of the leading pane. */
   private anchor = 0;
   private frame = 0;
+  /** Whether the leading editor was last acted on with a key: its cursor's line is the reader's place. */
+  private byKey = false;
 
   constructor(private readonly parts: PaneSyncParts) {}
 
-  /** The user acted on a pane: it leads from now on. */
-  lead(pane: Pane): void {
+  /**
+   * The user acted on a pane: it leads from now on. `byKey`: with a key, so
+   * that the editor's scrolling is its keeping the cursor in sight.
+   */
+  lead(pane: Pane, byKey = false): void {
     this.leader = pane;
+    this.byKey = byKey && pane === "editor";
+  }
+
+  /** The top line as the reader's place, unless the editor scrolled to follow its cursor. */
+  private publishTop(line: number): void {
+    if (!this.byKey) this.parts.onTopLine(line);
   }
 
   /** A pane scrolled, by the user or by the sync. */
@@ -96,7 +107,7 @@ export class PaneSync {
     const line = pane === "editor" ? this.editorLine() : this.previewLine();
     if (line === null) return;
     this.anchor = line;
-    this.parts.onTopLine(line);
+    this.publishTop(line);
     if (other !== null && this.parts.enabled()) {
       this.follow(pane);
       // Layout that settles later (the editor measuring lines it had only
@@ -120,7 +131,7 @@ export class PaneSync {
         // loaded), so the reader is still where the cursor was put.
         const moved = Math.floor(line) !== Math.floor(this.anchor);
         this.anchor = line;
-        if (moved) this.parts.onTopLine(line);
+        if (moved) this.publishTop(line);
         this.placePreview();
       },
     });
@@ -152,6 +163,7 @@ export class PaneSync {
   /** Moves both panes' anchor to a line, as when the outline jumps there. */
   jumpedTo(line: number): void {
     this.leader = "editor";
+    this.byKey = false;
     this.anchor = line;
   }
 
