@@ -117,10 +117,21 @@ const HeadingTree = memo(function HeadingTree({ headings, current: reading, onRe
   const list = useRef<HTMLUListElement>(null);
   const row = (index: number) => list.current?.children[index] as HTMLElement | undefined;
 
-  // The current heading stays in sight, unless the user is moving in the list.
+  // The current heading stays in sight, unless the user is moving in the
+  // list. Once the frame is drawn: the page is laid out then, whereas now,
+  // in a keystroke's frame, scrolling would lay out the whole page first.
   useEffect(() => {
-    if (current < 0 || list.current?.contains(document.activeElement)) return;
-    row(current)?.scrollIntoView?.({ block: "nearest" });
+    if (current < 0) return;
+    let live = true;
+    const frame = requestAnimationFrame(() =>
+      setTimeout(() => {
+        if (live && !list.current?.contains(document.activeElement)) row(current)?.scrollIntoView?.({ block: "nearest" });
+      }, 0),
+    );
+    return () => {
+      live = false;
+      cancelAnimationFrame(frame);
+    };
   }, [current]);
 
   // The next row shown from `index` in `step` direction, or `index` itself.
