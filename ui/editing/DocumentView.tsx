@@ -150,6 +150,7 @@ export default function DocumentView({
         const scroller = previewScrollRef.current;
         const shown = shownRef.current;
         if (modeRef.current !== "editor" && scroller !== null && shown !== null) {
+          shown.reveal?.(heading.block);
           const element = headingElement(shown, heading);
           if (element !== null) {
             const top = element.getBoundingClientRect().top - scroller.getBoundingClientRect().top;

@@ -3,7 +3,7 @@ import { renderDiagrams } from "./diagrams";
 import { DIAGRAM_SELECTOR, diagramDone } from "./diagramState";
 import { highlightRenderResult, type ResolvedTheme } from "./highlight";
 import { ArticleBlocks } from "./articleBlocks";
-import type { RenderedBlock } from "./incremental";
+import type { BlockLines, BlockRendering, RenderedBlock } from "./incremental";
 import { useSharedRenderer } from "./sharedRenderers";
 import { ShownPreviewContext } from "./shownPreview";
 import type { FrontMatterDisplay } from "./extensions";
@@ -12,7 +12,9 @@ import { hasPendingMath, typesetFormulas } from "./extensions/math";
 import { scrollParent } from "./farRuns";
 import { NearWatch } from "./nearness";
 import { SliceJob, viewportOrder } from "./slices";
-import { followLink, reachPendingAnchor, type LinkActions } from "./links/followLinks";
+import { followLink, type LinkActions } from "./links/followLinks";
+import { takePendingAnchor } from "./links/pendingAnchor";
+import { scrollToAnchor } from "./extensions/headingAnchors";
 import { PreviewImages } from "./links/previewImages";
 import "./readable.css";
 import "./extensions/extensions.css";
@@ -46,12 +48,52 @@ interface Highlights {
 // inserted at once, enough for the first screen; the rest follows in slices of
 // about `SLICE_CHARS` each, from the top down.
 const FIRST_CHARS = 48 * 1024;
+// A document whose far blocks wait as placeholders makes about this much at once.
+const FIRST_MADE_CHARS = 16 * 1024;
 const SLICE_CHARS = 16 * 1024;
 // Code blocks highlighted per pass; the next pass follows after a frame.
 const HIGHLIGHT_BATCH = 8;
 // Up to this many new blocks, whether they are near is asked of the layout at
 // once (an edit), rather than told later by the observer (an open, a paste).
 const MEASURED_AT_ONCE = 8;
+
+// A document of this many blocks shows the blocks far from sight as
+// placeholders of about their height: making every block's nodes on open
+// costs seconds and memory for pages nobody may read. Blocks are made when
+// they come within `NEAR_SCREENS` screens of sight, those in sight before the
+// page paints, the others in slices outwards from them.
+const PENDING_FROM = 512;
+const NEAR_SCREENS = 2;
+const MADE_PER_TASK = 12;
+/** Class of a far block's placeholder. */
+export const PENDING_CLASS = "plumeta-pending";
+
+/** About how tall a block shows, in pixels at the default size, from its HTML and its source lines. */
+function estimatedHeight(html: string, lines: number): number {
+  if (/^<h[1-6][ >]/.test(html)) return 56;
+  if (html.includes("data-plumeta-diagram")) return 320;
+  if (html.startsWith("<pre") || html.startsWith('<div class="plumeta-pre')) return 40 + 22 * lines;
+  if (html.includes("<table")) return 24 + 38 * Math.max(1, lines - 1);
+  // Prose wraps at about 90 characters of markup.
+  return 18 + 27 * Math.max(lines, Math.ceil(html.length / 90));
+}
+
+const placeholders = new WeakMap<RenderedBlock, string>();
+/** The placeholder shown for a block not made yet. */
+function placeholderOf(block: RenderedBlock, lines: BlockLines, index: number): string {
+  let html = placeholders.get(block);
+  if (html === undefined) {
+    const height = estimatedHeight(block.html, Math.max(1, lines.end(index) - lines.start(index)));
+    html = `<div class="${PENDING_CLASS}" style="height:${height}px"></div>`;
+    placeholders.set(block, html);
+  }
+  return html;
+}
+
+/** The numbers from `first` to `last`. */
+function* range(first: number, last: number): Generator<number> {
+  for (let index = first; index <= last; index++) yield index;
+}
 
 /** Adds the diagram figures among or inside `nodes` to `into`. */
 function collectFigures(nodes: readonly ChildNode[], into: Set<Element>): void {
@@ -202,6 +244,14 @@ export function MarkdownPreview({
   const limitRef = useRef(Infinity);
   const insertingRef = useRef<SliceJob | null>(null);
 
+  // Far blocks: the blocks made (by static HTML), whether all are, how many
+  // the article shows as placeholders, and the job making those near.
+  const madeRef = useRef(new Set<string>());
+  const allMadeRef = useRef(false);
+  const pendingRef = useRef(0);
+  const nearJobRef = useRef<{ job: SliceJob; first: number; last: number } | null>(null);
+  const currentRef = useRef<{ shown: readonly string[]; keys: ReadonlyMap<string, string>; rendering: BlockRendering } | null>(null);
+
   // Blocks (by static HTML) that came near with their formulas pending, and
   // the jobs typesetting them in slices, so that scrolling into a page of
   // formulas never holds the main thread for long.
@@ -291,22 +341,161 @@ export function MarkdownPreview({
     if (added.length > 0) watch.sweep();
     extrasRef.current.update(article, added);
     // While a big document is still going in, the blocks past the inserted
-    // ones have no element yet.
-    reportShown?.({ rendering, article, blockElement: (index) => blocks.elementOf(index) });
-    reachPendingAnchor(article, docPath);
+    // ones have no element yet; a far block's element is its placeholder.
+    reportShown?.({ rendering, article, blockElement: (index) => blocks.elementOf(index), reveal });
+    // A place in a far block is reached once every block is made.
+    takePendingAnchor(docPath, (id) => scrollToAnchor(article, id) || (pendingRef.current > 0 && (makeAll(), scrollToAnchor(article, id))));
+  };
+
+  /** The pane the article scrolls in, when it is laid out. */
+  const laidOutPane = (): Element | null => {
+    const article = articleRef.current;
+    const pane = article === null ? null : scrollParent(article);
+    return pane !== null && pane.clientHeight > 0 ? pane : null;
+  };
+
+  /** `shown` with the blocks not made yet as placeholders; counts them. */
+  const withPending = (shown: readonly string[], rendering: BlockRendering): readonly string[] => {
+    const blocks = rendering.blocks;
+    if (allMadeRef.current || blocks.length < PENDING_FROM || laidOutPane() === null) {
+      pendingRef.current = 0;
+      return shown;
+    }
+    const made = madeRef.current;
+    let pending = 0;
+    const list = shown.map((html, index) => {
+      const block = blocks[index]!;
+      if (made.has(block.html)) return html;
+      pending++;
+      return placeholderOf(block, rendering.lines, index);
+    });
+    pendingRef.current = pending;
+    return list;
+  };
+
+  /**
+   * Makes the blocks at `indices` (of the current rendering), keeping in
+   * place the first block in sight when `keepPlace`. Returns whether any was
+   * pending.
+   */
+  const makeBlocks = (indices: Iterable<number>, keepPlace: boolean): boolean => {
+    const current = currentRef.current;
+    const blocks = blocksRef.current;
+    if (current === null || blocks === null) return false;
+    const made = madeRef.current;
+    let any = false;
+    for (const index of indices) {
+      const block = current.rendering.blocks[index];
+      if (block !== undefined && !made.has(block.html)) {
+        made.add(block.html);
+        any = true;
+      }
+    }
+    if (!any) return false;
+    const pane = keepPlace ? laidOutPane() : null;
+    let anchor = -1;
+    let before = 0;
+    if (pane !== null) {
+      const box = pane.getBoundingClientRect();
+      anchor = blocks.inSight(box.top, box.bottom)[0];
+      before = blocks.elementOf(anchor)?.getBoundingClientRect().top ?? 0;
+    }
+    showBlocks(withPending(current.shown, current.rendering), current.keys, Infinity);
+    // WebKit keeps no scroll anchor: blocks made above sight, taller or
+    // shorter than their placeholders, would move what the user reads.
+    if (pane !== null) {
+      const after = blocks.elementOf(anchor)?.getBoundingClientRect().top;
+      if (after !== undefined && Math.abs(after - before) >= 0.5) pane.scrollTop += after - before;
+    }
+    return true;
+  };
+
+  /** Makes every block now. */
+  const makeAll = () => {
+    nearJobRef.current?.job.cancel();
+    nearJobRef.current = null;
+    if (allMadeRef.current) return;
+    allMadeRef.current = true;
+    const current = currentRef.current;
+    if (current !== null && pendingRef.current > 0) showBlocks(current.shown, current.keys, Infinity);
+  };
+
+  /**
+   * Makes the blocks in sight now and, unless a job is already at it, those
+   * within a few screens in slices, outwards from sight.
+   */
+  const makeNear = (restart: boolean) => {
+    const blocks = blocksRef.current;
+    const pane = laidOutPane();
+    if (pendingRef.current === 0 || blocks === null || pane === null) return;
+    const box = pane.getBoundingClientRect();
+    // Made blocks may be shorter than their placeholders and bring more into sight.
+    let sight = blocks.inSight(box.top, box.bottom);
+    for (let round = 0; round < 8 && sight[0] <= sight[1]; round++) {
+      if (!makeBlocks(range(sight[0], sight[1]), false)) break;
+      sight = blocks.inSight(box.top, box.bottom);
+    }
+    const running = nearJobRef.current;
+    if (!restart && running !== null && running.job.pending && running.first <= sight[0] && sight[1] <= running.last) return;
+    running?.job.cancel();
+    nearJobRef.current = null;
+    if (pendingRef.current === 0) return;
+    const margin = NEAR_SCREENS * box.height;
+    const [first, last] = blocks.inSight(box.top - margin, box.bottom + margin);
+    if (last < first) return;
+    const order: number[] = [];
+    for (let below = sight[1] + 1, above = Math.min(sight[0], last + 1) - 1; below <= last || above >= first; ) {
+      if (below <= last) order.push(below++);
+      if (above >= first) order.push(above--);
+    }
+    const tasks: (() => void)[] = [];
+    for (let at = 0; at < order.length; at += MADE_PER_TASK) {
+      const indices = order.slice(at, at + MADE_PER_TASK);
+      tasks.push(() => void makeBlocks(indices, true));
+    }
+    nearJobRef.current = { job: new SliceJob(tasks), first, last };
+  };
+
+  /** Makes a block and those around it at once, so that a jump there lands on what it shows. */
+  const reveal = (block: number) => {
+    if (pendingRef.current > 0) makeBlocks(range(Math.max(0, block - 4), block + 40), false);
   };
 
   useLayoutEffect(() => {
     const article = articleRef.current;
     if (!article) return;
-    // A document showing for the first time (an open, a paste into an empty
-    // one) shows its first screen now and the rest in slices.
-    if ((blocksRef.current?.length ?? 0) === 0) {
-      let count = 0;
-      for (let chars = 0; count < shownHtml.length && chars < FIRST_CHARS; count++) chars += shownHtml[count]!.length;
-      limitRef.current = count >= shownHtml.length ? Infinity : count;
+    currentRef.current = { shown: shownHtml, keys: keyOf, rendering };
+    const blocks = rendering.blocks;
+    const made = madeRef.current;
+    const opening = (blocksRef.current?.length ?? 0) === 0;
+    // The first screen of a document that opens is made at once; so are the
+    // few blocks an edit changed, where the user is.
+    if (opening) {
+      for (let index = 0, chars = 0; index < blocks.length && chars < FIRST_MADE_CHARS; index++) {
+        made.add(blocks[index]!.html);
+        chars += shownHtml[index]!.length;
+      }
     }
-    showBlocks(shownHtml, keyOf, limitRef.current);
+    const change = rendering.change;
+    if (change !== null && change.end - change.from <= MEASURED_AT_ONCE) {
+      for (let index = change.from; index < change.end; index++) made.add(blocks[index]!.html);
+    }
+    // Edits leave keys of blocks that are gone.
+    if (made.size > 2 * blocks.length + 64) {
+      const current = new Set(blocks.map((block) => block.html));
+      for (const key of made) if (!current.has(key)) made.delete(key);
+    }
+    const list = withPending(shownHtml, rendering);
+    // A document showing for the first time (an open, a paste into an empty
+    // one) shows its first screen now and the rest in slices, unless its far
+    // blocks wait as placeholders.
+    if (opening) {
+      let count = 0;
+      for (let chars = 0; count < list.length && chars < FIRST_CHARS; count++) chars += list[count]!.length;
+      limitRef.current = count >= list.length || pendingRef.current > 0 ? Infinity : count;
+    }
+    showBlocks(list, keyOf, limitRef.current);
+    makeNear(true);
     // `shownHtml` changes with every new rendering.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [shownHtml, reportShown]);
@@ -336,12 +525,30 @@ export function MarkdownPreview({
 
   useEffect(() => {
     const complete = () => {
+      makeAll();
       insertingRef.current?.finish();
       nearWatchRef.current?.all();
       typesetWaiting();
     };
     livePreviews.add(complete);
     return () => void livePreviews.delete(complete);
+  }, []);
+  // Scrolling, or a taller pane, brings far blocks near.
+  useEffect(() => {
+    const article = articleRef.current;
+    const pane = article === null ? null : scrollParent(article);
+    if (pane === null) return;
+    const onScroll = () => makeNear(false);
+    pane.addEventListener("scroll", onScroll, { passive: true });
+    const resizes = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(onScroll);
+    resizes?.observe(pane);
+    return () => {
+      pane.removeEventListener("scroll", onScroll);
+      resizes?.disconnect();
+      nearJobRef.current?.job.cancel();
+    };
+    // The handlers read only refs.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
   useEffect(
     () => () => {
@@ -456,6 +663,8 @@ export function MarkdownPreview({
       onClick={(event) => {
         if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
         const article = articleRef.current;
+        // A link to a place in the document may lead to a far block.
+        if (pendingRef.current > 0 && (event.target as Element | null)?.closest?.('a[href*="#"]')) makeAll();
         if (article && followLink(article, event.target, { docPath, root: workspaceRoot }, links)) {
           event.preventDefault();
         }

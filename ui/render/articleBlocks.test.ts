@@ -48,16 +48,17 @@ function checkShown(article: HTMLElement, previous: readonly string[], next: rea
   if (next.length >= OPTIONS.runsFrom && article.hasChildNodes()) expect(runs.length).toBeGreaterThan(0);
   if (next.length < OPTIONS.runsBelow) expect(runs).toEqual([]);
 
-  // Blocks unchanged at both ends keep their nodes; the others are new.
+  // Blocks unchanged at both ends keep their nodes; the others are new. With
+  // as many blocks as before, every block unchanged in its place keeps them.
   let head = 0;
   while (head < Math.min(previous.length, next.length) && previous[head] === next[head]) head++;
   let tail = 0;
   while (tail < Math.min(previous.length, next.length) - head && previous[previous.length - 1 - tail] === next[next.length - 1 - tail]) tail++;
+  const inPlace = previous.length === next.length;
+  const kept = next.filter((html, i) => (inPlace ? previous[i] === html : i < head || i >= next.length - tail));
   const after = keyed(article);
-  for (const key of keysOf([...next.slice(0, head), ...next.slice(next.length - tail)])) {
-    expect(after.get(key)).toBe(before.get(key));
-  }
-  const added = keysOf(next.slice(head, next.length - tail));
+  for (const key of keysOf(kept)) expect(after.get(key)).toBe(before.get(key));
+  const added = keysOf(next.filter((html, i) => (inPlace ? previous[i] !== html : i >= head && i < next.length - tail)));
   const insertedKeys = inserted.flatMap((node) => (node instanceof Element ? [node.getAttribute("data-k")!] : []));
   expect(insertedKeys).toEqual(added);
   for (const key of added) expect(before.has(key)).toBe(false);
@@ -65,6 +66,8 @@ function checkShown(article: HTMLElement, previous: readonly string[], next: rea
 
 // [start, deleted, shapes of the inserted blocks]: one splice of the block list.
 const splice = fc.tuple(fc.nat(40), fc.nat(12), fc.array(fc.nat(4), { maxLength: 14 }));
+// [places, shape]: blocks replaced where they stand, as pending blocks are made.
+const inPlace = fc.tuple(fc.array(fc.nat(60), { maxLength: 10 }), fc.nat(4));
 
 const PROPERTY_MS = 15_000;
 /** Building and checking some hundred thousand nodes in the test DOM: slow on a busy machine. */
@@ -73,13 +76,18 @@ const HEAVY_DOM_MS = 90_000;
 describe("ArticleBlocks", () => {
   it("shows exactly the given blocks after any sequence of edits, keeping the nodes of unchanged blocks", () => {
     fc.assert(
-      fc.property(fc.array(splice, { minLength: 1, maxLength: 25 }), (edits) => {
+      fc.property(fc.array(fc.oneof(splice, inPlace), { minLength: 1, maxLength: 25 }), (edits) => {
         const article = document.createElement("article");
         const blocks = new ArticleBlocks(article, OPTIONS);
         let shown: string[] = [];
-        for (const [start, deleted, shapes] of edits) {
+        for (const edit of edits) {
           const next = shown.slice();
-          next.splice(Math.min(start, next.length), deleted, ...shapes.map(block));
+          if (edit.length === 3) {
+            const [start, deleted, shapes] = edit;
+            next.splice(Math.min(start, next.length), deleted, ...shapes.map(block));
+          } else {
+            for (const place of edit[0]) if (place < next.length) next[place] = block(edit[1]);
+          }
           const before = keyed(article);
           const inserted = blocks.show(next);
           checkShown(article, shown, next, before, inserted);

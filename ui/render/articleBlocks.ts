@@ -105,8 +105,11 @@ export class ArticleBlocks {
 
   /**
    * Brings the article from the blocks it shows to `next`: the unchanged
-   * blocks at both ends keep their nodes, the ones between are replaced in one
-   * step. Returns the nodes inserted.
+   * blocks keep their nodes, the changed ones are replaced. With as many
+   * blocks as before (pending blocks made, blocks made pending) each changed
+   * stretch is replaced on its own; otherwise the unchanged blocks at both
+   * ends are kept and the ones between replaced in one step. Returns the
+   * nodes inserted.
    */
   show(next: readonly string[]): ChildNode[] {
     const shown = this.shown;
@@ -115,11 +118,48 @@ export class ArticleBlocks {
     while (head < max && shown[head]!.html === next[head]) head++;
     let tail = 0;
     while (tail < max - head && shown[shown.length - 1 - tail]!.html === next[next.length - 1 - tail]) tail++;
-    const removed = shown.slice(head, shown.length - tail);
-    const added = next.slice(head, next.length - tail);
     this.lastAdded = [];
-    if (removed.length === 0 && added.length === 0) return [];
+    if (head === shown.length && head === next.length) return [];
+    // Stretches of changed blocks, [from, to) in both lists.
+    const stretches: [number, number][] = [];
+    if (shown.length === next.length) {
+      for (let i = head; i < next.length - tail; ) {
+        if (shown[i]!.html === next[i]) {
+          i++;
+          continue;
+        }
+        const from = i;
+        while (i < next.length - tail && shown[i]!.html !== next[i]) i++;
+        stretches.push([from, i]);
+      }
+    }
+    let inserted: ChildNode[];
+    if (stretches.length > 1) {
+      // From the last, so that the earlier stretches' places still hold.
+      const added: ShownBlock[][] = [];
+      const nodes: ChildNode[][] = [];
+      for (let s = stretches.length - 1; s >= 0; s--) {
+        const [from, to] = stretches[s]!;
+        nodes.push(this.replace(from, to - from, next.slice(from, to)));
+        added.push(this.lastStretch);
+      }
+      this.lastAdded = added.reverse().flat();
+      inserted = nodes.reverse().flat();
+    } else {
+      inserted = this.replace(head, shown.length - tail - head, next.slice(head, next.length - tail));
+      this.lastAdded = this.lastStretch;
+    }
+    if (!this.inRuns && next.length >= this.runsFrom) this.formRuns();
+    else if (this.inRuns && next.length < this.runsBelow) this.dissolveRuns();
+    return inserted;
+  }
 
+  private lastStretch: ShownBlock[] = [];
+
+  /** Puts the blocks `added` in place of the `count` shown blocks from `head` on. */
+  private replace(head: number, count: number, added: readonly string[]): ChildNode[] {
+    const shown = this.shown;
+    const removed = shown.slice(head, head + count);
     const emptied = new Set<HTMLElement>();
     for (const block of removed) {
       for (const node of block.nodes) {
@@ -134,12 +174,12 @@ export class ArticleBlocks {
     }
 
     const fresh = added.length > 0 ? parseBlocks(this.article.ownerDocument, added, this.prepare) : [];
-    this.lastAdded = fresh;
+    this.lastStretch = fresh;
     const inserted = fresh.flatMap((block) => block.nodes);
     const fragment = this.article.ownerDocument.createDocumentFragment();
     // One by one: a long document has more nodes than a call takes arguments.
     for (const node of inserted) fragment.appendChild(node);
-    const anchor = firstNode(shown, shown.length - tail);
+    const anchor = firstNode(shown, head + count);
     if (!this.inRuns) {
       this.article.insertBefore(fragment, anchor);
     } else if (inserted.length > 0) {
@@ -155,11 +195,8 @@ export class ArticleBlocks {
       else this.far.watch(run);
     }
     // Thousands of blocks: change the list in place rather than copy it.
-    if (fresh.length <= MAX_SPLICE) shown.splice(head, removed.length, ...fresh);
-    else this.shown = shown.slice(0, head).concat(fresh, shown.slice(shown.length - tail));
-
-    if (!this.inRuns && next.length >= this.runsFrom) this.formRuns();
-    else if (this.inRuns && next.length < this.runsBelow) this.dissolveRuns();
+    if (fresh.length <= MAX_SPLICE) shown.splice(head, count, ...fresh);
+    else this.shown = shown.slice(0, head).concat(fresh, shown.slice(head + count));
     return inserted;
   }
 

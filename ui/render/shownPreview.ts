@@ -12,6 +12,11 @@ export interface ShownPreview {
   readonly article: HTMLElement;
   /** The first element of a block on the page, or null when it shows none. */
   blockElement(block: number): Element | null;
+  /**
+   * Makes a far block, shown as a placeholder until it comes near, and those
+   * around it, so that a jump to it lands on what it shows.
+   */
+  reveal?(block: number): void;
 }
 
 /**
