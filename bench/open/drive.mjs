@@ -63,6 +63,8 @@ const FIRST_SCREEN = `
   const runs = [...article.querySelectorAll(":scope > .plumeta-blocks")];
   const parts = runs.length > 0 ? runs.filter(inSight) : [article];
   const all = (selector) => parts.flatMap((part) => [...part.querySelectorAll(selector)]);
+  // A far block still waiting as a placeholder is not drawn.
+  for (const pending of all(".plumeta-pending")) if (inSight(pending)) return false;
   for (const figure of all("[data-plumeta-diagram]")) {
     if (inSight(figure) && !["ready", "error"].includes(figure.dataset.plumetaDiagramState)) return false;
   }

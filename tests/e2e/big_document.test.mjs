@@ -8,6 +8,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "nod
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { startPlumeta } from "./lib/plumeta.mjs";
+import { pressChords } from "./lib/ui.mjs";
 import { waitFor } from "./lib/webdriver.mjs";
 
 const LANGS = [
@@ -121,7 +122,40 @@ describe("a 1 MB document in split", () => {
     await waitFor(() => run(`return document.querySelector(".cm-content").textContent.includes("xxxxx");`), { what: "the typed keys" });
   });
 
-  it("exports the same HTML while the preview renders as once it is complete", async () => {
+  it("brings the preview to a far heading clicked in the outline, made and at the top", async () => {
+    const last = text.match(/^## (.*)$/gm).length;
+    const far = `Sección ${last - 40}`;
+    await pressChords(app.session, ["\uE009", "\uE008", "t"]);
+    await waitFor(
+      () => run(`const row = Array.from(document.querySelectorAll(".outline [role=treeitem]")).find((r) => r.textContent === "H2" + arguments[0]);
+        if (row) row.click();
+        return !!row;`, [far]),
+      { what: "the far heading's row", timeoutMs: 30_000 },
+    );
+    // The heading itself, not a placeholder, at the top of the preview; it stays there.
+    const HEADING_AT = `
+      const pane = document.querySelector(".preview-pane__scroll");
+      const heading = Array.from(pane.querySelectorAll("h2")).find((h) => h.textContent === arguments[0]);
+      return heading ? Math.round(heading.getBoundingClientRect().top - pane.getBoundingClientRect().top) : null;`;
+    await waitFor(async () => {
+      const at = await run(HEADING_AT, [far]);
+      return at !== null && Math.abs(at) < 40;
+    }, { what: `${far} at the top of the preview`, timeoutMs: 30_000, intervalMs: 100 });
+    // Once the blocks a screen around it are made, it is still there.
+    await waitFor(
+      () => run(`const pane = document.querySelector(".preview-pane__scroll");
+        const box = pane.getBoundingClientRect();
+        return ![...pane.querySelectorAll(".plumeta-pending")].some((el) => {
+          const r = el.getBoundingClientRect();
+          return r.bottom > box.top - box.height && r.top < box.bottom + box.height;
+        });`),
+      { what: "the blocks around the heading made", timeoutMs: 30_000, intervalMs: 100 },
+    );
+    const at = await run(HEADING_AT, [far]);
+    assert.ok(at !== null && Math.abs(at) < 40, `the heading moved to ${at}px from the preview's top`);
+  });
+
+  it("exports the whole document whatever the preview has made", async () => {
     const exportTo = async (name) => {
       const target = path.join(dir, "out", name);
       await app.invoke("test:dialog_script", { answers: [target] });
@@ -139,10 +173,30 @@ describe("a 1 MB document in split", () => {
     assert.equal(early.match(/<h2[ >]/g)?.length, sections);
     assert.equal(early.match(/<pre class="plumeta-pre shiki /g)?.length, text.match(/^```(ts|python|json|bash)$/gm).length);
 
-    // Then with the preview complete: the same file.
+    // Far blocks wait as placeholders until the preview comes near them.
+    const shown = () => run(`return {
+      headings: document.querySelectorAll(".preview-pane article h2").length,
+      pending: document.querySelectorAll(".preview-pane article .plumeta-pending").length };`);
+    const before = await shown();
+    assert.ok(before.headings < sections && before.pending > 0, `far blocks were made (${JSON.stringify(before)})`);
+
+    // Scrolled to the end, the preview makes what comes into sight, and the
+    // export is the same file.
+    await run(`
+      const pane = document.querySelector(".preview-pane");
+      pane.dispatchEvent(new WheelEvent("wheel", { bubbles: true }));
+      pane.scrollTop = pane.scrollHeight;`);
     await waitFor(
-      () => run(`return document.querySelectorAll(".preview-pane article h2").length === arguments[0];`, [sections]),
-      { what: "the whole preview", timeoutMs: 300_000, intervalMs: 500 },
+      () => run(`
+        const pane = document.querySelector(".preview-pane");
+        const box = pane.getBoundingClientRect();
+        const pending = [...pane.querySelectorAll(".plumeta-pending")].filter((el) => {
+          const r = el.getBoundingClientRect();
+          return r.bottom > box.top && r.top < box.bottom;
+        });
+        const blocks = pane.querySelectorAll("article > .plumeta-blocks > *");
+        return pending.length === 0 && !blocks[blocks.length - 1].classList.contains("plumeta-pending");`),
+      { what: "the end of the preview", timeoutMs: 60_000, intervalMs: 250 },
     );
     assert.equal(await exportTo("completo.html"), early);
   });
