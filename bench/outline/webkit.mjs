@@ -36,9 +36,19 @@ try {
   );
   // A big document goes into the preview in slices between frames: keys
   // pressed meanwhile would time the slices too.
+  // Far blocks wait as placeholders: the preview is done once their number
+  // holds for a second.
+  let placeholders = -1;
   await waitFor(
-    () => s.execute(`const titles = document.querySelectorAll(".preview-pane article h2");
-      return titles.length > 0 && titles[titles.length - 1].textContent === arguments[0];`, [lastTitle]),
+    async () => {
+      const now = await s.execute(`const titles = document.querySelectorAll(".preview-pane article h2");
+        if (titles.length > 0 && titles[titles.length - 1].textContent === arguments[0]) return 0;
+        const pending = document.querySelectorAll(".preview-pane article .plumeta-pending").length;
+        return pending > 0 ? pending : -1;`, [lastTitle]);
+      const done = now === 0 || (now > 0 && now === placeholders);
+      placeholders = now;
+      return done;
+    },
     { what: "the whole document in the preview", timeoutMs: 600_000, intervalMs: 1000 },
   );
   await installKeyProbe(s);

@@ -115,7 +115,7 @@ it("makes the blocks in sight and a few screens around, keeps one element per bl
   });
   expect(pendingInSight(article)).toEqual([]);
   expect(pendingAbove(article)).toBeGreaterThan(10);
-  const last = [...layout(article)].findLast(([, box]) => box.top < pane.scrollTop + PANE_HEIGHT)![0];
+  const last = [...layout(article)].filter(([, box]) => box.top < pane.scrollTop + PANE_HEIGHT).at(-1)![0];
   const lastIndex = Array.from(layout(article).keys()).indexOf(last);
   await waitFor(() => expect(shown().blockElement(lastIndex + 15)!.classList.contains(PENDING_CLASS)).toBe(false), WAIT);
   expect(shown().blockElement(599)!.classList.contains(PENDING_CLASS)).toBe(true);

@@ -354,10 +354,14 @@ export function MarkdownPreview({
     return pane !== null && pane.clientHeight > 0 ? pane : null;
   };
 
+  // Whether the pane was seen laid out: asked once, so that a keystroke
+  // forces no layout before the frame's own.
+  const laidOutRef = useRef(false);
   /** `shown` with the blocks not made yet as placeholders; counts them. */
   const withPending = (shown: readonly string[], rendering: BlockRendering): readonly string[] => {
     const blocks = rendering.blocks;
-    if (allMadeRef.current || blocks.length < PENDING_FROM || laidOutPane() === null) {
+    if (blocks.length >= PENDING_FROM && !laidOutRef.current) laidOutRef.current = laidOutPane() !== null;
+    if (allMadeRef.current || blocks.length < PENDING_FROM || !laidOutRef.current) {
       pendingRef.current = 0;
       return shown;
     }
@@ -495,7 +499,9 @@ export function MarkdownPreview({
       limitRef.current = count >= list.length || pendingRef.current > 0 ? Infinity : count;
     }
     showBlocks(list, keyOf, limitRef.current);
-    makeNear(true);
+    // A small edit's blocks are made; what it moves into sight is made when
+    // the article's new size is reported, before paint.
+    if (opening || change === null || change.end - change.from > MEASURED_AT_ONCE) makeNear(true);
     // `shownHtml` changes with every new rendering.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [shownHtml, reportShown]);
@@ -533,7 +539,7 @@ export function MarkdownPreview({
     livePreviews.add(complete);
     return () => void livePreviews.delete(complete);
   }, []);
-  // Scrolling, or a taller pane, brings far blocks near.
+  // Scrolling, a taller pane, or an edit that moves blocks brings far blocks near.
   useEffect(() => {
     const article = articleRef.current;
     const pane = article === null ? null : scrollParent(article);
@@ -542,6 +548,7 @@ export function MarkdownPreview({
     pane.addEventListener("scroll", onScroll, { passive: true });
     const resizes = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(onScroll);
     resizes?.observe(pane);
+    if (article !== null) resizes?.observe(article);
     return () => {
       pane.removeEventListener("scroll", onScroll);
       resizes?.disconnect();
