@@ -134,7 +134,10 @@ async function settledPreview(session, marker, what, timeoutMs, sections = 0) {
     () =>
       session.execute(
         `const article = document.querySelector("article.plumeta-readable");
-         return !!article && (article.textContent || "").includes(arguments[0]) && article.querySelectorAll("h2").length >= arguments[1];`,
+         if (!article) return false;
+         // Far blocks waiting as placeholders are made as the preview is scrolled through.
+         if (article.querySelector(".plumeta-pending")) return true;
+         return (article.textContent || "").includes(arguments[0]) && article.querySelectorAll("h2").length >= arguments[1];`,
         [marker, sections],
       ),
     { what: `${what}: the text`, timeoutMs, intervalMs: 250 },

@@ -4,6 +4,7 @@
 // one after another, in a pane 1,000 px tall.
 import { act, render, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
+import { serveAssetsFromDisk } from "./test-wasm";
 import { renderStaticHtml } from "./markdown";
 import { completePreviews, MarkdownPreview, PENDING_CLASS } from "./MarkdownPreview";
 import { ShownPreviewContext, type ShownPreview } from "./shownPreview";
@@ -52,6 +53,8 @@ function layout(article: Element): Map<Element, { top: number; height: number }>
 
 beforeEach(() => {
   vi.stubGlobal("IntersectionObserver", StandInObserver);
+  // Each test's globals are taken away after it.
+  serveAssetsFromDisk();
   pane = document.createElement("div");
   pane.style.overflowY = "auto";
   document.body.append(pane);
@@ -168,4 +171,24 @@ it("shows an edit in sight at once, and the full rendering of the new text once 
   expect(pendingInSight(article)).toEqual([]);
   act(() => completePreviews());
   expect(article.innerHTML.replace(/<div class="plumeta-blocks">|<\/div>/g, "")).toBe(asParsed(renderStaticHtml(edited)));
+}, SLOW_DOM_MS);
+
+it("highlights the code of the few blocks a scroll made in sight", async () => {
+  const doc = Array.from({ length: 600 }, (_, i) => (i % 3 === 0 ? "```ts\nconst n" + i + " = " + i + ";\n```" : `Párrafo ${i}.`)).join("\n\n");
+  const { article } = open(doc);
+  const scrollTo = (top: number) =>
+    act(() => {
+      pane.scrollTop = top;
+      pane.dispatchEvent(new Event("scroll"));
+    });
+  // Where the made blocks end, with a few placeholders past them in sight:
+  // those are measured at once rather than left to the observer.
+  const blocks = [...layout(article)];
+  const firstPending = blocks.findIndex(([element]) => element.classList.contains(PENDING_CLASS));
+  scrollTo(blocks[firstPending]![1].top + 150 - PANE_HEIGHT);
+  // The code among the blocks made by the scroll.
+  const made = () =>
+    [...layout(article).keys()].slice(firstPending, firstPending + 6).filter((element) => element.matches("figure.plumeta-code"));
+  expect(made().length).toBeGreaterThan(0);
+  await waitFor(() => expect(made().every((figure) => figure.querySelector("pre.shiki") !== null)).toBe(true), WAIT);
 }, SLOW_DOM_MS);

@@ -405,6 +405,9 @@ export function MarkdownPreview({
       before = blocks.elementOf(anchor)?.getBoundingClientRect().top ?? 0;
     }
     showBlocks(withPending(current.shown, current.rendering), current.keys, Infinity);
+    // Outside a render (a scroll, a slice): code and diagrams found near now
+    // are highlighted and drawn by the effects a new count runs.
+    bumpNear();
     // WebKit keeps no scroll anchor: blocks made above sight, taller or
     // shorter than their placeholders, would move what the user reads.
     if (pane !== null) {
