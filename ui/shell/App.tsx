@@ -31,7 +31,7 @@ import { usePreviewLinks } from "./previewLinks";
 import { useEditorDrops } from "./imageDrops";
 import { baseFolder } from "../render/links/addresses";
 import { Rail } from "./Rail";
-import { StatusBar } from "./StatusBar";
+import { CountingStatusBar } from "./StatusBar";
 import { useEditorConfig, useFocusedDocInfo, useLatest, useTabSections } from "./useShellView";
 import {
   CloseConfirmDialog,
@@ -308,13 +308,13 @@ export function App() {
             handles={handles}
           />
         </div>
-        <StatusBar
+        <CountingStatusBar
+          docId={focusedDoc?.id ?? null}
+          contents={focusedDoc?.contents ?? ""}
           fileName={info.fileName}
           line={info.line}
           column={info.column}
           status={workspace.status}
-          words={info.words}
-          lines={info.lines}
           zoom={settings.zoom}
         />
       </main>

@@ -2,6 +2,7 @@
 
 import { memo } from "react";
 import { shortcutOf } from "../commands/commands";
+import { useDocumentCounts } from "./useShellView";
 import "./StatusBar.css";
 
 export interface StatusBarProps {
@@ -53,4 +54,15 @@ export const StatusBar = memo(function StatusBar({ fileName, line, column, statu
       <span className="status-bar__place">LOCAL</span>
     </footer>
   );
+});
+
+export type CountingStatusBarProps = Omit<StatusBarProps, "words" | "lines"> & {
+  docId: string | null;
+  contents: string;
+};
+
+/** The status bar counting the shown document's words and lines itself. */
+export const CountingStatusBar = memo(function CountingStatusBar({ docId, contents, ...rest }: CountingStatusBarProps) {
+  const { words, lines } = useDocumentCounts(docId, contents);
+  return <StatusBar {...rest} words={words} lines={lines} />;
 });

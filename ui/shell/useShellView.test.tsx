@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { act, renderHook } from "@testing-library/react";
 import type { Document } from "../documents/store";
 import { paintFrames, useManualFrames } from "../testing/manualFrames";
-import { useFocusedDocInfo } from "./useShellView";
+import { useDocumentCounts } from "./useShellView";
 
 useManualFrames();
 
@@ -15,9 +15,9 @@ const doc = (id: string, contents: string): Document => ({
   viewState: {},
 });
 
-describe("useFocusedDocInfo: the status bar's counts", () => {
+describe("useDocumentCounts: the status bar's counts", () => {
   it("counts the document shown at start at once", () => {
-    const { result } = renderHook(() => useFocusedDocInfo(doc("a", "una dos\ntres"), "/notas"));
+    const { result } = renderHook(() => useDocumentCounts("a", "una dos\ntres"));
     expect([result.current.words, result.current.lines]).toEqual([3, 2]);
   });
 
@@ -25,11 +25,10 @@ describe("useFocusedDocInfo: the status bar's counts", () => {
     ["from no document", null, [0, 1]],
     ["from another document", doc("a", "uno\ndos\ntres\n"), [3, 4]],
   ])("counts a document just shown once its text is on screen (%s)", async (_name, before, beforeCounts) => {
-    const { result, rerender } = renderHook(({ d }) => useFocusedDocInfo(d, "/notas"), {
+    const { result, rerender } = renderHook(({ d }) => useDocumentCounts(d?.id ?? null, d?.contents ?? ""), {
       initialProps: { d: before as Document | null },
     });
     rerender({ d: doc("b", "cinco palabras en esta línea") });
-    expect(result.current.fileName).toBe("b.md");
     expect([result.current.words, result.current.lines]).toEqual(beforeCounts);
     await paintFrames(2);
     expect([result.current.words, result.current.lines]).toEqual([5, 1]);
@@ -40,7 +39,7 @@ describe("useFocusedDocInfo: the status bar's counts", () => {
     const { rerender } = renderHook(
       ({ d }) => {
         renders += 1;
-        return useFocusedDocInfo(d, "/notas");
+        return useDocumentCounts(d?.id ?? null, d?.contents ?? "");
       },
       { initialProps: { d: doc("a", "uno") } },
     );
@@ -54,7 +53,7 @@ describe("useFocusedDocInfo: the status bar's counts", () => {
   });
 
   it("counts the shown document's new text after an edit without waiting for a frame", async () => {
-    const { result, rerender } = renderHook(({ d }) => useFocusedDocInfo(d, "/notas"), {
+    const { result, rerender } = renderHook(({ d }) => useDocumentCounts(d?.id ?? null, d?.contents ?? ""), {
       initialProps: { d: doc("a", "uno") },
     });
     rerender({ d: doc("a", "uno dos") });

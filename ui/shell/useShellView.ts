@@ -19,22 +19,35 @@ export interface FocusedDocInfo {
   readonly breadcrumbs: Breadcrumbs | null;
   readonly fileName: string | null;
   readonly dirty: boolean;
-  readonly words: number;
-  readonly lines: number;
   readonly line: number | undefined;
   readonly column: number | undefined;
 }
 
 export function useFocusedDocInfo(doc: Document | null, root: string | null): FocusedDocInfo {
   const path = doc?.path ?? null;
-  const contents = doc?.contents ?? "";
   const breadcrumbs = useMemo(() => (path === null ? null : breadcrumbsFor(path, root)), [path, root]);
+  const line = doc?.viewState.line;
+  const column = doc?.viewState.column;
+  return {
+    breadcrumbs,
+    fileName: path === null ? null : displayName(path),
+    dirty: doc?.dirty ?? false,
+    line: typeof line === "number" ? line : undefined,
+    column: typeof column === "number" ? column : undefined,
+  };
+}
+
+/**
+ * The words and lines of the shown document. Called by the status bar alone,
+ * so that the deferred count after a keystroke renders the status bar again,
+ * not the whole shell.
+ */
+export function useDocumentCounts(docId: string | null, contents: string): DocumentStats {
   // Counting a large text stays off the keystroke's own frame, and a document
   // just shown is counted once its text is on screen (the numbers of the one
   // before stay until then). Until then its text is not handed to the
-  // deferred value either: that would render the whole shell once more
-  // before the document's first frame, and delay it.
-  const docId = doc?.id ?? null;
+  // deferred value either: that would render once more before the
+  // document's first frame, and delay it.
   const countNow = useKeyAfterPaint(docId) === docId;
   const toCount = useRef(contents);
   if (countNow) toCount.current = contents;
@@ -42,17 +55,7 @@ export function useFocusedDocInfo(doc: Document | null, root: string | null): Fo
   const lastStats = useRef(NO_STATS);
   const stats = useMemo(() => (countNow ? documentStats(counted) : lastStats.current), [countNow, counted]);
   lastStats.current = stats;
-  const line = doc?.viewState.line;
-  const column = doc?.viewState.column;
-  return {
-    breadcrumbs,
-    fileName: path === null ? null : displayName(path),
-    dirty: doc?.dirty ?? false,
-    words: stats.words,
-    lines: stats.lines,
-    line: typeof line === "number" ? line : undefined,
-    column: typeof column === "number" ? column : undefined,
-  };
+  return stats;
 }
 
 export function useEditorConfig(settings: Settings): EditorConfig {
