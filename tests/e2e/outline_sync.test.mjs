@@ -41,6 +41,15 @@ const PANES = `
 describe("outline and scroll sync", () => {
   let app;
   const panes = () => app.session.execute(PANES);
+  // The editor scrolled by the user's wheel (which makes it lead the sync) so
+  // that the given 0-based line is at its top.
+  const scrollEditorTo = (line) =>
+    app.session.execute(`const [line] = arguments;
+      const view = document.querySelector(".cm-content").cmTile.root.view;
+      view.scrollDOM.dispatchEvent(new WheelEvent("wheel", { bubbles: true }));
+      const block = view.lineBlockAt(view.state.doc.line(line + 1).from);
+      view.scrollDOM.scrollTop = block.top + (view.documentTop - view.scrollDOM.getBoundingClientRect().top + view.scrollDOM.scrollTop);`,
+    [line]);
   before(async () => {
     app = await startPlumeta();
     await waitFor(() => app.session.execute(`const add = document.querySelector(".tab-row__new");
@@ -89,12 +98,7 @@ describe("outline and scroll sync", () => {
   it("scrolls the preview with the editor, and the editor with the preview", async () => {
     // The user scrolls the editor to a section.
     const editorTarget = lineOf("## Sección 12");
-    await app.session.execute(`const [line] = arguments;
-      const view = document.querySelector(".cm-content").cmTile.root.view;
-      view.scrollDOM.dispatchEvent(new WheelEvent("wheel", { bubbles: true }));
-      const block = view.lineBlockAt(view.state.doc.line(line + 1).from);
-      view.scrollDOM.scrollTop = block.top + (view.documentTop - view.scrollDOM.getBoundingClientRect().top + view.scrollDOM.scrollTop);`,
-    [editorTarget]);
+    await scrollEditorTo(editorTarget);
     const followed = await waitFor(async () => {
       const p = await panes();
       // The editor's offset is whole pixels: its top may still show the line above.
@@ -127,12 +131,7 @@ describe("outline and scroll sync", () => {
     // show the line above); the cursor in section 21, in sight.
     const top = lineOf("## Sección 20") + 1;
     const paragraph = lineOf("Párrafo 1 de la sección 21, con texto de relleno para ocupar una línea.");
-    await app.session.execute(`const [top] = arguments;
-      const view = document.querySelector(".cm-content").cmTile.root.view;
-      view.scrollDOM.dispatchEvent(new WheelEvent("wheel", { bubbles: true }));
-      const block = view.lineBlockAt(view.state.doc.line(top + 1).from);
-      view.scrollDOM.scrollTop = block.top + (view.documentTop - view.scrollDOM.getBoundingClientRect().top + view.scrollDOM.scrollTop);`,
-    [top]);
+    await scrollEditorTo(top);
     const current = () => app.session.execute(`return document.querySelector(".outline [aria-current=location]")?.textContent ?? null`);
     await waitFor(async () => (await current()) === "H2Sección 20", { what: "the top's section marked as current" });
     await app.session.execute(`const view = document.querySelector(".cm-content").cmTile.root.view;
@@ -176,12 +175,7 @@ describe("outline and scroll sync", () => {
     await waitFor(() => app.session.execute(`return document.querySelector(".preview-pane__scroll")?.dataset.zoom === "125"`),
       { what: "the preview zoomed to 125%" });
     const editorTarget = lineOf("## Sección 20");
-    await app.session.execute(`const [line] = arguments;
-      const view = document.querySelector(".cm-content").cmTile.root.view;
-      view.scrollDOM.dispatchEvent(new WheelEvent("wheel", { bubbles: true }));
-      const block = view.lineBlockAt(view.state.doc.line(line + 1).from);
-      view.scrollDOM.scrollTop = block.top + (view.documentTop - view.scrollDOM.getBoundingClientRect().top + view.scrollDOM.scrollTop);`,
-    [editorTarget]);
+    await scrollEditorTo(editorTarget);
     let last = null;
     await waitFor(async () => {
       const p = (last = await panes());
