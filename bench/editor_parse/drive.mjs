@@ -3,17 +3,13 @@
 import fs from "node:fs";
 import { startPlumeta } from "../../tests/e2e/lib/plumeta.mjs";
 import { waitFor } from "../../tests/e2e/lib/webdriver.mjs";
+import { median } from "../lib/keyFrames.mjs";
 
 const { generateDocument } = await import(process.env.GENERATE_MODULE);
 const ROUNDS = Number(process.env.ROUNDS ?? 3);
 const SIZE = 1024 * 1024;
 const LONG = 50;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const median = (values) => {
-  const s = [...values].sort((a, b) => a - b);
-  const m = s.length >> 1;
-  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
-};
 
 const file = `${fs.mkdtempSync("/tmp/plumeta-bench-parse-")}/grande.md`;
 fs.writeFileSync(file, generateDocument(SIZE, Math.max(2, Math.round(SIZE / 150_000))));

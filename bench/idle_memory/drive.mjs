@@ -7,15 +7,11 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { cpuTicks, descendants } from "../../tests/e2e/lib/processes.mjs";
+import { median } from "../lib/keyFrames.mjs";
 
 const ROUNDS = Number(process.env.ROUNDS ?? 5);
 const TICKS = 100;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const median = (values) => {
-  const s = [...values].sort((a, b) => a - b);
-  const m = s.length >> 1;
-  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
-};
 
 /** PSS in MiB by kind: "ui" (the started program), "web", "network", "other". */
 function pssByKind(root, pids) {

@@ -7,17 +7,13 @@
 
 import { startPlumeta } from "../../tests/e2e/lib/plumeta.mjs";
 import { findWindow, ui } from "../../tests/e2e/lib/ui.mjs";
+import { median } from "../lib/keyFrames.mjs";
 
 const ROOT = process.env.WORKSPACE;
 const WORD = process.env.WORD ?? "mariposa";
 const SAMPLES = Number(process.env.SAMPLES ?? 7);
 const TARGET_MS = 100;
 
-const median = (values) => {
-  const s = [...values].sort((a, b) => a - b);
-  const m = s.length >> 1;
-  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
-};
 
 const app = await startPlumeta();
 try {
